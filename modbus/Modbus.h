@@ -1,0 +1,15 @@
+// The Modbus RTU link: CRC-16 and the one blocking transaction all traffic goes through.
+#pragma once
+
+// CRC-16/MODBUS, bitwise. Values are unsigned 16-bit numbers carried in int.
+int Cal_CRC_8(int crc, unsigned char byte);
+int Cal_CRC_16(const unsigned char* data, int length);
+int change_to_TX_ver(int value);
+// 1 when the last two bytes are the CRC of the rest; -1 low byte differs; -2 high byte differs.
+int Verify_CRC_16(const unsigned char* frame, int length);
+
+// One request and its answer on port gvCOM, recorded in "Mobus_Error .txt".
+// Returns 1 on success; -1 no complete answer; -2 bad CRC; -3 read byte count below 2; -4 write
+// answer is not the echo; another negative value is the serial library's own status.
+int Mobus_RW_datas(int slave_id, int function_code, int start_register, int count_or_value,
+                   float wait_seconds, int* result);

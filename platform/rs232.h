@@ -1,0 +1,40 @@
+// Serial port operations, addressed by COM number (1..256) as the rest of the tool expects.
+// The number is mapped to a device through "COM_Map.txt" (see com_map.h). All calls block;
+// none of them runs the event loop. Results: non-negative for success, negative for failure.
+#pragma once
+
+#include <string>
+
+// Negative statuses. The transaction code only tests for < 0, but the values are stable so a
+// record file can tell one failure from another.
+enum Rs232Status {
+    kComOk = 0,
+    kComErrSystem = -1,      // an unexpected error from the operating system
+    kComErrBadPort = -2,     // port number outside 1..256
+    kComErrNotOpen = -3,     // the port is not open
+    kComErrNoDevice = -4,    // no device behind this number, or the device has gone
+    kComErrBusy = -5,        // held by another program
+    kComErrPermission = -6,  // not allowed to open the device
+    kComErrSettings = -7,    // the line settings were refused
+    kComErrIo = -8,          // read or write failed on an open port
+    kComErrTimeout = -9,     // write did not complete within the time-out
+};
+
+// Opens with the library defaults (9600 bit/s, no parity, 8 data bits, 1 stop bit).
+int OpenCom(int port, const char* deviceName);
+// parity: 0 none, 1 odd, 2 even. Queue sizes are accepted for compatibility; 0 means default.
+int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
+                  int stopBits, int inputQueueSize, int outputQueueSize);
+int SetComTime(int port, double seconds);
+int CloseCom(int port);  // harmless when not open
+int FlushOutQ(int port);
+int FlushInQ(int port);
+// Returns the number of bytes handed to the port, or a negative status.
+int ComWrt(int port, const char* buffer, int count);
+// Returns when count bytes have arrived or the port's time-out has run out: the number of
+// bytes read (0 after a time-out), or a negative status.
+int ComRd(int port, char* buffer, int count);
+
+// Why the last failing call on this port failed, for the user ("open /dev/ttyUSB0: Permission
+// denied; add the user to the dialout group"). Empty when the last call succeeded.
+std::string ComLastErrorText(int port);

@@ -1,0 +1,208 @@
+// Panels, controls, menus and timers, addressed by (panel handle, control number) as the
+// application modules expect. Panels come from Designer .ui files under ../ui; each control
+// carries a dynamic property "ctrl" (its control number) and, where it has one, "callback" (the
+// registered name of its callback). Only this layer knows Qt widgets.
+//
+// Panel file conventions (checked when the panel loads):
+//  - the top-level widget is the panel (QMainWindow when it has a menu bar); properties "ctrl"
+//    (resource number, 1) and "callback" (panel callback: close and key press events);
+//  - QLabel with property "indicator" = true: string indicator; QLineEdit: string control;
+//    QSpinBox: integer numeric; QDoubleSpinBox: decimal numeric (precision = decimals);
+//    QComboBox: ring (item data = item value, index otherwise); QListWidget: list box;
+//    QPushButton: command button; QCheckBox: on/off switch (properties "onText"/"offText");
+//    QTableWidget: table; QTabWidget: tab control, each page a panel of its own with "ctrl" on
+//    the page widget; ZTimer: timer control (properties "interval" in seconds, "timerEnabled");
+//    ZLed: lamp (on/off, "onColor"/"offColor");
+//  - QAction of a menu bar: menu item; a QMenu's own "ctrl" names the menu. Menu callbacks are
+//    registered separately from control callbacks.
+// Loading a panel that names an unregistered callback fails with a message that names both.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Events delivered to control and panel callbacks.
+enum {
+    EVENT_NONE = 0,
+    EVENT_COMMIT = 1,
+    EVENT_LEFT_CLICK = 3,
+    EVENT_LEFT_CLICK_UP = 4,
+    EVENT_KEYPRESS = 5,
+    EVENT_CLOSE = 6,
+    EVENT_TIMER_TICK = 7,
+};
+
+// Key codes in eventData1 of EVENT_KEYPRESS.
+enum { VAL_ESC_VKEY = 0x1B00, VAL_F4_VKEY = 0x3400 };
+
+// Attributes.
+enum {
+    ATTR_DIMMED = 1,
+    ATTR_VISIBLE,
+    ATTR_TEXT_COLOR,
+    ATTR_TEXT_BGCOLOR,
+    ATTR_LABEL_TEXT,
+    ATTR_LABEL_COLOR,
+    ATTR_ON_TEXT,
+    ATTR_OFF_TEXT,
+    ATTR_CTRL_INDEX,
+    ATTR_PRECISION,
+    ATTR_ENABLED,   // timer running
+    ATTR_INTERVAL,  // timer interval, seconds (double)
+    ATTR_CHECKED,   // menu item check mark
+    ATTR_MENU_NAME,
+    ATTR_ITEM_NAME,
+    ATTR_TITLE,            // panel title
+    ATTR_ACTIVE_TAB_PAGE,  // tab control: active page index
+    ATTR_FLOATING,         // the panel attribute set before a panel is shown (window stays on top)
+};
+
+// Character sets for SetPanelCharacterSet.
+enum { VAL_DEFAULT_CHARSET = 0, VAL_BIG5_CHARSET = 1, VAL_GB2312_CHARSET = 2 };
+
+// Colours as 0xRRGGBB.
+enum {
+    VAL_BLACK = 0x000000,
+    VAL_WHITE = 0xFFFFFF,
+    VAL_RED = 0xFF0000,
+    VAL_GREEN = 0x00FF00,
+    VAL_DK_GREEN = 0x008000,
+    VAL_BLUE = 0x0000FF,
+};
+
+// Negative results of this layer.
+enum {
+    UIE_BAD_HANDLE = -1,
+    UIE_BAD_CONTROL = -2,
+    UIE_BAD_ATTRIBUTE = -3,
+    UIE_TYPE_MISMATCH = -4,
+    UIE_LOAD_FAILED = -5,
+    UIE_UNKNOWN_CALLBACK = -6,
+    UIE_INDEX_RANGE = -7,
+};
+
+typedef int (*CtrlCallbackPtr)(int panel, int control, int event, void* callbackData,
+                               int eventData1, int eventData2);
+typedef void (*MenuCallbackPtr)(int menuBar, int menuItem, void* callbackData, int panel);
+// Panel callbacks receive EVENT_CLOSE (close box) and EVENT_KEYPRESS (eventData1 = key code).
+typedef int (*PanelCallbackPtr)(int panel, int event, void* callbackData, int eventData1,
+                                int eventData2);
+
+struct Point {
+    int x;  // column, from 1
+    int y;  // row, from 1
+};
+inline Point MakePoint(int column, int row) { return Point{column, row}; }
+
+// Creates the application object; call once before anything else. Returns 0.
+int InitUserInterface(int argc, char** argv);
+// Binds a callback name used in panel files to a function. Call before LoadPanel.
+int RegisterCtrlCallback(const char* name, CtrlCallbackPtr fn);
+int RegisterMenuCallback(const char* name, MenuCallbackPtr fn);
+int RegisterPanelCallback(const char* name, PanelCallbackPtr fn);
+// The text of the last failure of LoadPanel (missing file, unknown callback ...).
+std::string UiLastErrorText();
+
+// Panels. LoadPanel returns a positive handle of a hidden top-level panel, or a negative result.
+int LoadPanel(int parent, const char* path, int panelResourceId);
+int DisplayPanel(int panel);
+int HidePanel(int panel);
+int DiscardPanel(int panel);
+int GetPanelMenuBar(int panel);  // menu bar handle, or negative
+int GetPanelHandleFromTabPage(int panel, int tabControl, int pageIndex, int* pageHandle);
+int SetPanelCharacterSet(int panel, int charset);
+int SetPanelAttribute(int panel, int attribute, int value);
+int SetPanelAttribute(int panel, int attribute, const char* value);
+int GetPanelAttribute(int panel, int attribute, int* value);
+bool PanelIsVisible(int panel);
+
+// Values. The overload must fit the control: int for integer numerics, rings (value), list
+// boxes (value of the selected item), switches, lamps; double for decimal numerics; text for
+// strings and indicators. Numeric controls also accept the other numeric type.
+int SetCtrlVal(int panel, int control, int value);
+int SetCtrlVal(int panel, int control, double value);
+int SetCtrlVal(int panel, int control, const char* value);
+int GetCtrlVal(int panel, int control, int* value);
+int GetCtrlVal(int panel, int control, float* value);
+int GetCtrlVal(int panel, int control, double* value);
+int GetCtrlVal(int panel, int control, std::string* value);
+
+int SetCtrlAttribute(int panel, int control, int attribute, int value);
+int SetCtrlAttribute(int panel, int control, int attribute, double value);
+int SetCtrlAttribute(int panel, int control, int attribute, const char* value);
+int GetCtrlAttribute(int panel, int control, int attribute, int* value);
+int GetCtrlAttribute(int panel, int control, int attribute, double* value);
+int GetCtrlAttribute(int panel, int control, int attribute, std::string* value);
+
+int SetCtrlIndex(int panel, int control, int index);
+int GetCtrlIndex(int panel, int control, int* index);
+
+// Tables: cells are (column, row), both from 1.
+int SetTableCellVal(int panel, int control, Point cell, int value);
+int SetTableCellVal(int panel, int control, Point cell, double value);
+int SetTableCellVal(int panel, int control, Point cell, const char* value);
+int GetTableCellVal(int panel, int control, Point cell, int* value);
+int GetTableCellVal(int panel, int control, Point cell, double* value);
+int GetTableCellVal(int panel, int control, Point cell, float* value);
+int GetTableCellVal(int panel, int control, Point cell, std::string* value);
+int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int value);
+int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int* value);
+
+int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
+                        const char* value);
+int SetActiveTabPage(int panel, int tabControl, int pageIndex);
+int GetActiveTabPage(int panel, int tabControl, int* pageIndex);
+
+// Menu bars: item is the "ctrl" number of a menu or a menu item.
+int SetMenuBarAttribute(int menuBar, int item, int attribute, int value);
+int SetMenuBarAttribute(int menuBar, int item, int attribute, const char* value);
+int GetMenuBarAttribute(int menuBar, int item, int attribute, int* value);
+int GetMenuBarAttribute(int menuBar, int item, int attribute, std::string* value);
+
+// List boxes. index -1 appends.
+int ClearListCtrl(int panel, int control);
+int InsertListItem(int panel, int control, int index, const char* label, int value);
+int GetNumListItems(int panel, int control, int* count);
+int GetLabelFromIndex(int panel, int control, int index, std::string* label);
+
+// Strip charts (ZStripChart in a panel file): each call appends one point per trace at the
+// current wall-clock time; NaN leaves a gap in that trace. Points older than the chart's "span"
+// property (seconds) scroll off. Trace names come from the "traces" property ("CH1;CH2;...").
+int PlotStripChart(int panel, int control, const double* values, int traceCount);
+int ClearStripChart(int panel, int control);
+
+// Modal message; returns when closed. In tests (see UiSetPopupHandler) it returns at once.
+int MessagePopup(const char* title, const char* message);
+// Tests replace the modal box: the handler receives each title and text instead.
+typedef void (*PopupHandlerPtr)(const std::string& title, const std::string& message);
+void UiSetPopupHandler(PopupHandlerPtr handler);
+
+// Runs the callbacks of pending events (timer ticks included) and returns.
+int ProcessSystemEvents(void);
+// Runs a control's callback at once, as if the event had happened. Returns its result, or a
+// negative result when the control has no callback.
+int CallCtrlCallback(int panel, int control, int event, int eventData1, int eventData2,
+                     int* callbackResult);
+// Runs a menu item's callback at once, as if the user had chosen it.
+int CallMenuCallback(int menuBar, int item);
+
+// Help: shows a topic of a help file ("file::/topic"); HH_CLOSE_ALL closes every help window.
+enum { HH_DISPLAY_TOPIC = 0, HH_CLOSE_ALL = 0x12 };
+int ShowHtmlHelp(const char* helpFile, int command, const char* topic);
+
+// Utilities.
+void Delay(double seconds);  // blocking, no events processed; follows the clock of clock.h
+int GetSystemDate(int* month, int* day, int* year);
+int GetSystemTime(int* hours, int* minutes, int* seconds);
+int GetDir(std::string* directory);
+int SetDir(const char* directory);
+int MakeDir(const char* directory);
+// Starts a program with an argument list, without waiting and without a shell.
+int LaunchExecutable(const std::string& program, const std::vector<std::string>& arguments);
+// Tests replace the launch: the handler receives the program and its arguments.
+typedef int (*LaunchHandlerPtr)(const std::string& program,
+                                const std::vector<std::string>& arguments);
+void UiSetLaunchHandler(LaunchHandlerPtr handler);
+
+// Tests: the clock that GetSystemDate/GetSystemTime report can be fixed. seconds < 0 clears it.
+void UiSetFixedDateTime(int year, int month, int day, int hours, int minutes, int seconds);

@@ -1,0 +1,25 @@
+// The PV monitor: polling the four channels, the hourly PV records and the live trend.
+#pragma once
+
+#include <string>
+
+extern int gvChan;    // channel the next poll tick reads (1..4); also the configuration channel
+extern int gvlog_On;  // 1 while completed polling cycles are recorded
+
+void PVM_register_callbacks(void);
+
+// PV text of a raw PV register value (signed 16-bit) and the channel's DP; false when DP is
+// outside 0..3 (the text is then left as it was).
+bool Make_PV_text(int raw, int dp, std::string* text);
+
+int T_PVM_F(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+void Rd_PV_F(int menuBar, int menuItem, void* callbackData, int panel);
+void PVM_Commu_F(int menuBar, int menuItem, void* callbackData, int panel);
+void PVM_Exit_F(int menuBar, int menuItem, void* callbackData, int panel);
+
+// Records.
+int PV_Record(int ok);
+int Make_Record_print_title(const char* fileName);
+int Make_TIME_string(char* buffer);
+void Menu_PV_log_F(int menuBar, int menuItem, void* callbackData, int panel);
+void Menu_OPEN_log_F(int menuBar, int menuItem, void* callbackData, int panel);

@@ -1,0 +1,49 @@
+// Port discovery and connection: the port inventory, opening the port with its line settings,
+// the address and baud-rate scan, the connect button and the option bits of the module.
+#pragma once
+
+#include <string>
+
+extern int gvCOM;       // number of the port last opened or tried
+extern int gvID;        // slave address of every Modbus request
+extern int gvBAUD_idx;  // baud-rate index 0..3 (9600, 19200, 38400, 115200)
+extern int gvRTU_idx;   // framing index 0..3 ("N81", "N82", "O81", "E81")
+extern int gvHW;        // hardware code of the module the scan found
+extern int gvFW;        // firmware code of the module the scan found
+
+// Registers the callbacks of the communication panel with the UI layer.
+void UART_register_callbacks(void);
+
+// Inventory.
+int Get_Windows_Device_info(const char* path);
+void ComPort_ToList(void);
+int find_COMx(const char* text);
+int find_COMx_Prolific(const char* text);
+int Get_Prolific_COM_to_use(void);
+
+// Port and saved settings.
+int Set_COM_PORT_on_off(int on);
+int Get_Used_ComStat(void);
+
+// Hand-over to the PV monitor, shared by the direct connection and the scan.
+void Hand_over_to_PVM(void);
+// The Esc branch of the communication panel's callback: stops a running scan.
+void Stop_Scan_on_Esc(void);
+
+// Control callbacks of the communication panel.
+int AutoScan(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int ComSet(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int ListClick(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int ID_F(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Scan_type_F(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int T_Scan_COM_F(int panel, int control, int event, void* callbackData, int eventData1,
+                 int eventData2);
+int Into_form_F(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int MOpti_btn_F(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int Sel_V_table_F(int panel, int control, int event, void* callbackData, int eventData1,
+                  int eventData2);
+int Sel_Ram_Flash_F(int panel, int control, int event, void* callbackData, int eventData1,
+                    int eventData2);
