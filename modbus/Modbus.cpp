@@ -1,0 +1,237 @@
+// The Modbus RTU link: CRC-16/MODBUS and the one blocking transaction every request of the tool
+// goes through. Only the serial operations of platform/rs232.h reach the port.
+#include "modbus/Modbus.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/rs232.h"
+#include "uart/UART.h"
+
+namespace {
+
+// Record of the latest transaction; the space before ".txt" is part of the name.
+constexpr const char* kRecordFile = "Mobus_Error .txt";
+constexpr int kRequestLength = 8;
+// The longest frame the CRC routines handle, and so the longest answer a read may ask for:
+// 125 registers give 2 * 125 + 5 = 255 bytes.
+constexpr int kMaxFrame = 255;
+constexpr int kMaxReadCount = (kMaxFrame - 5) / 2;
+
+// Every writer tolerates a missing file: without a record the transaction runs the same way.
+void record(FILE* f, const char* text) {
+    if (f) std::fputs(text, f);
+}
+
+void record_status(FILE* f, const char* format, int value) {
+    if (f) std::fprintf(f, format, value);
+}
+
+void dump_plain(FILE* f, const char* title, const unsigned char* bytes, int count) {
+    if (!f) return;
+    std::fputs(title, f);
+    for (int i = 0; i < count; i++) std::fprintf(f, "0x%02X\t", bytes[i]);
+    std::fputs("\n", f);
+}
+
+void dump_hex(FILE* f, const char* title, const unsigned char* bytes, int count) {
+    if (!f) return;
+    std::fputs(title, f);
+    for (int i = 0; i < count; i++) std::fprintf(f, "%02X\t", bytes[i]);
+    std::fputs("\n", f);
+}
+
+int close_record(FILE* f, int result) {
+    if (f) std::fclose(f);
+    return result;
+}
+
+}  // namespace
+
+int Cal_CRC_8(int crc, unsigned char byte) {
+    crc = (crc ^ byte) & 0xFFFF;
+    for (int bit = 0; bit < 8; bit++) {
+        // 0xA001 is the polynomial 0x8005 bit-reversed: the CRC is computed LSB first.
+        if (crc & 1)
+            crc = (crc >> 1) ^ 0xA001;
+        else
+            crc >>= 1;
+    }
+    return crc;
+}
+
+int Cal_CRC_16(const unsigned char* data, int length) {
+    int crc = 0xFFFF;
+    for (int i = 0; i < length; i++) crc = Cal_CRC_8(crc, data[i]);
+    return crc;
+}
+
+// Exchanges the two bytes of a 16-bit value. Storing the exchanged CRC high byte first puts the
+// CRC's low order byte first on the wire, as Modbus RTU requires.
+int change_to_TX_ver(int value) {
+    return ((value & 0xFF) << 8) | ((value >> 8) & 0xFF);
+}
+
+int Verify_CRC_16(const unsigned char* frame, int length) {
+    if (length < 2) return -1;  // no room for a CRC
+    // The CRC travels low byte first: frame[length - 2] is its low byte.
+    const int crc = Cal_CRC_16(frame, length - 2);
+    if ((crc & 0xFF) != frame[length - 2]) return -1;
+    if (((crc >> 8) & 0xFF) != frame[length - 1]) return -2;
+    return 1;
+}
+
+// Choices where the protocol leaves room:
+// - An unsupported function code sends nothing, leaves the one line "Function code %d not
+//   supported" as the record and returns -1.
+// - A read of a count outside 1..125 is refused the same way ("Register count %d out of range"):
+//   its answer would not fit a frame of 255 bytes.
+// - The receive buffer is zeroed before the read, so after a short read the Rx dumps show 0x00
+//   at the positions nothing arrived for.
+// - A null result pointer on a read stores nothing (the checks and the record are unchanged).
+int Mobus_RW_datas(int slave_id, int function_code, int start_register, int count_or_value,
+                   float wait_seconds, int* result) {
+    // Request: slave, function, start register and count or value high byte first, then the CRC
+    // of bytes 0..5 with its low order byte first.
+    unsigned char tx[kRequestLength];
+    tx[0] = slave_id & 0xFF;
+    tx[1] = function_code & 0xFF;
+    tx[2] = (start_register >> 8) & 0xFF;
+    tx[3] = start_register & 0xFF;
+    tx[4] = (count_or_value >> 8) & 0xFF;  // a negative value goes out in two's complement
+    tx[5] = count_or_value & 0xFF;
+    const int crc_tx = change_to_TX_ver(Cal_CRC_16(tx, 6));
+    tx[6] = (crc_tx >> 8) & 0xFF;
+    tx[7] = crc_tx & 0xFF;
+
+    // Expected answer length, fixed before anything is sent. An exception answer is 5 bytes and
+    // so shows only as a short read after the time-out.
+    int rx_length = 0;
+    bool is_read = false;
+    bool count_ok = true;
+    switch (function_code) {
+        case 3:  // read holding registers: slave, fc, byte count, 2 bytes per register, CRC
+        case 4:  // read input registers: same layout
+            is_read = true;
+            count_ok = count_or_value >= 1 && count_or_value <= kMaxReadCount;
+            rx_length = count_ok ? 2 * count_or_value + 5 : 0;
+            break;
+        case 5:  // write single coil: the answer echoes the request
+        case 6:  // write single register: the answer echoes the request
+            rx_length = kRequestLength;
+            break;
+        default:
+            break;
+    }
+
+    // The file holds the latest transaction only. Binary mode keeps "\n" and the Big5 bytes as
+    // they are written.
+    FILE* f = std::fopen(kRecordFile, "wb");
+
+    if (rx_length == 0) {
+        if (is_read)
+            record_status(f, "Register count %d out of range\n", count_or_value);
+        else
+            record_status(f, "Function code %d not supported\n", function_code);
+        return close_record(f, -1);
+    }
+
+    // A late or partial answer of an earlier transaction is discarded here.
+    int status = FlushOutQ(gvCOM);
+    if (status < 0) {
+        record_status(f, "FlushOutQ error r=%d\n", status);
+        return close_record(f, status);
+    }
+    status = FlushInQ(gvCOM);
+    if (status < 0) {
+        record_status(f, "FlushInQ error r=%d\n", status);
+        return close_record(f, status);
+    }
+
+    const int written = ComWrt(gvCOM, reinterpret_cast<const char*>(tx), kRequestLength);
+    if (written != kRequestLength) {
+        dump_plain(f, "Modbus Tx:", tx, kRequestLength);
+        record_status(f, "ComWrt error CWstat=%d\n", written);
+        return close_record(f, written < 0 ? written : -1);
+    }
+
+    // A blocking pause: the module needs it to answer; no events are processed meanwhile.
+    if (wait_seconds > 0) ClockSleep(wait_seconds);
+
+    unsigned char rx[kMaxFrame];
+    std::memset(rx, 0, sizeof rx);
+    const int n = ComRd(gvCOM, reinterpret_cast<char*>(rx), rx_length);
+    if (n != rx_length) {
+        dump_plain(f, "Modbus Tx:", tx, kRequestLength);
+        dump_plain(f, "Modbus Rx:", rx, rx_length);
+        if (n == 5) {
+            // Exception answer: slave, fc + 0x80, exception code, CRC (not examined).
+            if (rx[1] >= 0x80) {
+                record_status(f, "Error Number: %02x\n", rx[1]);
+                switch (rx[2]) {
+                    case 1:
+                        record(f, "Command error : error FU\n");
+                        break;
+                    case 2:
+                        record(f, "Command error : error Addr\n");
+                        break;
+                    case 3:
+                        record(f, "Command error : error Data\n");
+                        break;
+                    default:
+                        break;
+                }
+            }
+            record_status(f, "ComRd error CRstat=%d\n", n);
+        } else if (n == 0) {
+            record(f, "Read 0 Time-Out\n");
+        } else {
+            record_status(f, "ComRd error CRstat=%d\n", n);
+        }
+        return close_record(f, -1);
+    }
+
+    const int vc = Verify_CRC_16(rx, rx_length);
+    if (vc < 0) {
+        dump_plain(f, "Modbus Tx:", tx, kRequestLength);
+        dump_plain(f, "Modbus Rx:", rx, rx_length);
+        record_status(f, "Verify CRC error vc=%d\n", vc);
+        return close_record(f, -2);
+    }
+
+    if (is_read) {
+        // The byte count is not compared with the request: the exact length and the CRC are the
+        // check. Values are unsigned 16-bit, high byte first, never more than were asked for.
+        const int byte_count = rx[2];
+        if (byte_count < 2) {
+            dump_plain(f, "Modbus Rx:", rx, rx_length);
+            record_status(f, "Number of bytes=%d\n", byte_count);
+            return close_record(f, -3);
+        }
+        int values = byte_count / 2;
+        if (values > count_or_value) values = count_or_value;
+        if (result)
+            for (int i = 0; i < values; i++) result[i] = (rx[3 + 2 * i] << 8) | rx[4 + 2 * i];
+    } else {
+        // A true echo carries the request's CRC bytes; any changed byte changes them.
+        if (rx[rx_length - 2] != tx[6] || rx[rx_length - 1] != tx[7]) {
+            dump_hex(f, "Modbus Tx: (HEX)\n", tx, kRequestLength);
+            dump_hex(f, "Modbus Rx: (HEX)\n", rx, rx_length);
+            // "\xA1\x41" is the Big5 full-width comma.
+            record(f,
+                   "Verify W CRC error"
+                   "\xA1\x41"
+                   "not match\n");
+            return close_record(f, -4);
+        }
+    }
+
+    dump_hex(f, "Modbus Tx: (HEX)\n", tx, kRequestLength);
+    dump_hex(f, "Modbus Rx: (HEX)\n", rx, rx_length);
+    record(f,
+           "No error"
+           "\xA1\x41"
+           "Modbus RW OK!\n");
+    return close_record(f, 1);
+}
