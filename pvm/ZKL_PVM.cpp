@@ -2,5 +2,51 @@
 // callbacks.
 #include "pvm/ZKL_PVM.h"
 
+#include <cmath>
+
+#include "app/main.h"
+#include "model/model.h"
+#include "platform/ui.h"
+#include "pvm/ZKL_PVM_panel.h"
+
 int gvChan = 1;    // channel the next poll tick reads (1..4); also the configuration channel
 int gvlog_On = 0;  // 1 while completed polling cycles are recorded
+double gvPV_last[4] = {NAN, NAN, NAN, NAN};  // latest PV of Ch1..4 as a number, for the trend
+
+void PVM_register_callbacks(void) {
+    RegisterCtrlCallback("T_PVM_F", T_PVM_F);
+    RegisterMenuCallback("Menu_PV_log_F", Menu_PV_log_F);
+    RegisterMenuCallback("Menu_OPEN_log_F", Menu_OPEN_log_F);
+    RegisterMenuCallback("PVM_Exit_F", PVM_Exit_F);
+    RegisterMenuCallback("Rd_PV_F", Rd_PV_F);
+    RegisterMenuCallback("PVM_Commu_F", PVM_Commu_F);
+}
+
+// Both "Read PV" items: the check mark tells which one is in force.
+void Rd_PV_F(int, int menuItem, void*, int) {
+    if (menuItem != PVM_MENU_READ_START && menuItem != PVM_MENU_READ_STOP) return;
+    SetMenuBarAttribute(gvMenu_PVM, PVM_MENU_READ_START, ATTR_CHECKED, 0);
+    SetMenuBarAttribute(gvMenu_PVM, PVM_MENU_READ_STOP, ATTR_CHECKED, 0);
+    SetMenuBarAttribute(gvMenu_PVM, menuItem, ATTR_CHECKED, 1);
+    if (menuItem == PVM_MENU_READ_START) {
+        SetCtrlAttribute(gvZKL_PVM, PVM_TIMER, ATTR_ENABLED, 1);
+    } else {
+        SetCtrlAttribute(gvZKL_PVM, PVM_TIMER, ATTR_ENABLED, 0);
+        for (int n = 1; n <= 4; ++n) {
+            Set_String(PVM_ID_STATUS(n), "---");
+            Set_Ctrl_Attribute(PVM_ID_STATUS(n), ATTR_TEXT_COLOR, VAL_WHITE);
+        }
+    }
+    gvChan = 1;
+}
+
+void PVM_Commu_F(int, int, void*, int) {
+    SetCtrlAttribute(gvZKL_PVM, PVM_TIMER, ATTR_ENABLED, 0);
+    DisplayPanel(gvCommu);
+    HidePanel(gvZKL_PVM);
+}
+
+void PVM_Exit_F(int, int, void*, int) {
+    DiscardPanel(gvZKL_PVM);
+    gQuit = 1;
+}

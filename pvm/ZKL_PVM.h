@@ -5,6 +5,7 @@
 
 extern int gvChan;    // channel the next poll tick reads (1..4); also the configuration channel
 extern int gvlog_On;  // 1 while completed polling cycles are recorded
+extern double gvPV_last[4];  // latest PV of Ch1..4 as a number; NaN when open or not read
 
 void PVM_register_callbacks(void);
 
@@ -16,6 +17,11 @@ int T_PVM_F(int panel, int control, int event, void* callbackData, int eventData
 void Rd_PV_F(int menuBar, int menuItem, void* callbackData, int panel);
 void PVM_Commu_F(int menuBar, int menuItem, void* callbackData, int panel);
 void PVM_Exit_F(int menuBar, int menuItem, void* callbackData, int panel);
+
+// Trend: the latest PV of channel n (1..4) as a number from its raw register and DP (NaN for an
+// open input, a failed read or a DP outside 0..3), and one point per channel on the strip chart.
+double PV_value(int raw, int dp);
+void PVM_Trend_Plot(void);
 
 // Records.
 int PV_Record(int ok);

@@ -1,0 +1,40 @@
+// Control numbers of the PV monitor panel (ui/ZKL_PVM.uir) that the code addresses directly.
+// The per-channel indicators, the "Config" buttons and Tr / Tr offset go through the control
+// registry and keep the numbers it gives them.
+#pragma once
+
+enum {
+    PVM_PANEL = 1,    // resource number of the panel in its file
+    PVM_TIMER = 28,   // PV polling timer (registry id 19)
+    PVM_TREND = 40,   // strip chart of the four PVs
+    PVM_LOGMSG = 41,  // why the last record line could not be written; empty when it was
+};
+
+// Menu bar of the PV monitor panel: menus and items as the registry numbers them (ids 90..102).
+enum {
+    PVM_MENU_FILE = 2,
+    PVM_MENU_PV_LOG = 3,
+    PVM_MENU_OPEN_LOG = 4,
+    PVM_MENU_EXIT = 5,
+    PVM_MENU_TOOL = 6,
+    PVM_MENU_READ_START = 7,
+    PVM_MENU_READ_STOP = 8,
+    PVM_MENU_OPTION = 9,
+    PVM_MENU_COMMU = 10,
+    PVM_MENU_LANGUAGE = 11,
+    PVM_MENU_ENGLISH = 12,
+    PVM_MENU_TRAD_CHINESE = 13,
+    PVM_MENU_SIMP_CHINESE = 14,
+};
+
+// Registry ids of channel n (1..4) on the PV monitor panel.
+inline int PVM_ID_PV_TEXT(int n) {
+    return n;
+}
+inline int PVM_ID_AUX(int n) {
+    return 4 + n;
+}
+inline int PVM_ID_STATUS(int n) {
+    return 8 + n;
+}
+enum { PVM_ID_TR = 17, PVM_ID_TR_OFFSET = 18 };

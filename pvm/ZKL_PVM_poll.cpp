@@ -1,0 +1,129 @@
+// The poll tick: one channel per tick, cycling over the four channels.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "app/main.h"
+#include "cfg/ZKL_CFG_panel.h"
+#include "modbus/Modbus.h"
+#include "model/model.h"
+#include "platform/ui.h"
+#include "pvm/ZKL_PVM.h"
+#include "pvm/ZKL_PVM_panel.h"
+#include "uart/UART.h"
+
+namespace {
+
+const int kOpenInput = 32767;       // PV register value of an open input
+const double kGoodInterval = 0.75;  // seconds to the next tick after a complete one
+const double kBadInterval = 2.0;    // after a failure
+
+int16_t as_signed(int raw) {
+    return static_cast<int16_t>(raw & 0xFFFF);
+}
+
+int read_reg(int reg, int* value) {
+    return Mobus_RW_datas(gvID, 3, reg, 1, 0.1f, value);
+}
+
+void show_status(int n, const char* text, int color) {
+    Set_String(PVM_ID_STATUS(n), text);
+    Set_Ctrl_Attribute(PVM_ID_STATUS(n), ATTR_TEXT_COLOR, color);
+}
+
+void set_interval(double seconds) {
+    SetCtrlAttribute(gvZKL_PVM, PVM_TIMER, ATTR_INTERVAL, seconds);
+}
+
+// Channel 4 closes a cycle; with logging on that cycle becomes one record line.
+void advance_channel(int ok) {
+    if (gvChan == 4) {
+        gvChan = 1;
+        if (gvlog_On) PV_Record(ok);
+    } else {
+        ++gvChan;
+    }
+}
+
+}  // namespace
+
+bool Make_PV_text(int raw, int dp, std::string* text) {
+    const int16_t v = as_signed(raw);
+    char buf[32];
+    // Single-precision quotient formatted as a double: the record files depend on these exact
+    // texts.
+    switch (v == kOpenInput ? -1 : dp) {
+        case -1:
+            *text = "OPEN";
+            return true;
+        case 0:
+            std::snprintf(buf, sizeof buf, "%4.0f", static_cast<double>(v));
+            break;
+        case 1:
+            std::snprintf(buf, sizeof buf, "%3.1f", static_cast<double>(v / 10.0f));
+            break;
+        case 2:
+            std::snprintf(buf, sizeof buf, "%2.2f", static_cast<double>(v / 100.0f));
+            break;
+        case 3:
+            std::snprintf(buf, sizeof buf, "%1.3f", static_cast<double>(v / 1000.0f));
+            break;
+        default:
+            return false;
+    }
+    *text = buf;
+    return true;
+}
+
+double PV_value(int raw, int dp) {
+    const int16_t v = as_signed(raw);
+    if (v == kOpenInput || dp < 0 || dp > 3) return NAN;
+    static const float kScale[] = {1.0f, 10.0f, 100.0f, 1000.0f};
+    return v / kScale[dp];
+}
+
+int T_PVM_F(int, int, int event, void*, int, int) {
+    if (event != EVENT_TIMER_TICK) return 0;
+    if (gvChan < 1 || gvChan > 4) gvChan = 1;  // shared with the configuration panel
+    const int n = gvChan;
+    int dp = 0, pv = 0, aux = 0, tr = 0, offset = 0;
+
+    if (read_reg(32 * (n - 1) + 18, &dp) < 0 || read_reg(156 + 10 * (n - 1), &pv) < 0) {
+        show_status(n, "NG", VAL_RED);
+        Set_String(PVM_ID_PV_TEXT(n), "RxNG");
+        Set_Ctrl_Attribute(PVM_ID_PV_TEXT(n), ATTR_TEXT_COLOR, VAL_RED);
+        gvPV_last[n - 1] = NAN;
+        advance_channel(0);
+        set_interval(kBadInterval);
+        PVM_Trend_Plot();
+        return 0;
+    }
+
+    std::string text;
+    if (Make_PV_text(pv, dp, &text)) Set_String(PVM_ID_PV_TEXT(n), text.c_str());
+    Set_Ctrl_Attribute(PVM_ID_PV_TEXT(n), ATTR_TEXT_COLOR, VAL_BLACK);
+    gvPV_last[n - 1] = PV_value(pv, dp);
+
+    if (read_reg(157 + 10 * (n - 1), &aux) >= 0) Set_float_Value(PVM_ID_AUX(n), aux / 10.0f);
+
+    if (read_reg(206, &tr) >= 0) {
+        Set_float_Value(PVM_ID_TR, tr / 10.0f);
+        if (read_reg(153, &offset) >= 0) {
+            Set_float_Value(PVM_ID_TR_OFFSET, as_signed(offset) / 10.0f);
+            show_status(n, "OK", VAL_GREEN);
+            set_interval(kGoodInterval);
+            advance_channel(1);
+            PVM_Trend_Plot();
+            return 0;
+        }
+    }
+
+    // Tr or its offset unreadable: the configuration panel's status says so, and so does this
+    // channel's own status, since its tick did not complete; the same channel is tried again.
+    SetCtrlVal(gvZKL_CFG, CFG_STATUS, "NG");
+    SetCtrlAttribute(gvZKL_CFG, CFG_STATUS, ATTR_TEXT_COLOR, VAL_RED);
+    show_status(n, "NG", VAL_RED);
+    set_interval(kBadInterval);
+    PVM_Trend_Plot();
+    return 0;
+}
