@@ -12,3 +12,21 @@ int Search_address_from_Ctrl(int control, int channel);
 int Search_type_from_Ctrl(int control);
 // Mnemonic of registry ids 28..59 into text; other ids leave it untouched.
 int Ctrl_idx_search_Paras_name(int id, std::string* text);
+
+// The block itself, for code that walks all parameters (precision updates, panel checks).
+enum {
+    PARAS_COUNT = 32,       // registers per channel, also the channel stride
+    PARAS_FIRST_ID = 28,    // registry id of offset 0
+    PARAS_DP_OFFSET = 18,   // offset of DP, the decimals of the DP-dependent parameters
+    PARAS_DECIMALS_DP = -1  // decimals: follow the channel's DP
+};
+
+struct ParaInfo {
+    const char* name;  // mnemonic
+    int control;       // control number on the Parameters page
+    int is_int;        // 1: integer kind, 0: scaled decimal
+    int decimals;      // 0, 1 or 4, or PARAS_DECIMALS_DP; 0 for integers
+};
+
+// The parameter at a register offset 0..31; nullptr outside.
+const ParaInfo* Paras_info(int offset);
