@@ -2,9 +2,24 @@
 // communication panel's callbacks.
 #include "uart/UART.h"
 
+#include "platform/ui.h"
+
 int gvCOM = 0;       // number of the port last opened or tried
 int gvID = 1;        // slave address of every Modbus request
 int gvBAUD_idx = 0;  // baud-rate index under test or last taken, 0..3
 int gvRTU_idx = 0;   // framing index under test or last taken, 0..3
 int gvHW = 0;        // hardware code of the module the scan found
 int gvFW = 0;        // firmware code of the module the scan found
+
+void UART_register_callbacks(void) {
+    RegisterCtrlCallback("AutoScan", AutoScan);
+    RegisterCtrlCallback("ComSet", ComSet);
+    RegisterCtrlCallback("ListClick", ListClick);
+    RegisterCtrlCallback("ID_F", ID_F);
+    RegisterCtrlCallback("Scan_type_F", Scan_type_F);
+    RegisterCtrlCallback("T_Scan_COM_F", T_Scan_COM_F);
+    RegisterCtrlCallback("Into_form_F", Into_form_F);
+    RegisterCtrlCallback("MOpti_btn_F", MOpti_btn_F);
+    RegisterCtrlCallback("Sel_V_table_F", Sel_V_table_F);
+    RegisterCtrlCallback("Sel_Ram_Flash_F", Sel_Ram_Flash_F);
+}

@@ -33,7 +33,8 @@ void Stop_Scan_on_Esc(void);
 // Control callbacks of the communication panel.
 int AutoScan(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int ComSet(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-int ListClick(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int ListClick(int panel, int control, int event, void* callbackData, int eventData1,
+              int eventData2);
 int ID_F(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int Scan_type_F(int panel, int control, int event, void* callbackData, int eventData1,
                 int eventData2);

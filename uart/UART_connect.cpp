@@ -1,0 +1,81 @@
+// The connect button: a direct version check or the start of a scan, and the hand-over to the
+// PV monitor that both end in.
+#include <cstdio>
+#include <string>
+
+#include "app/main.h"
+#include "cfg/Alarm_COM.h"
+#include "cfg/ZKL_CFG.h"
+#include "model/model.h"
+#include "platform/ui.h"
+#include "pvm/ZKL_PVM.h"
+#include "uart/UART.h"
+#include "uart/UART_internal.h"
+#include "uart/UART_panel.h"
+
+namespace {
+
+// Registry ids of what the hand-over switches on the PV monitor.
+const int kIdPvTimer = 19;
+const int kIdMenuReadPvStart = 95;
+const int kIdMenuReadPvStop = 96;
+
+void start_scan(void) {
+    SetCtrlAttribute(gvCommu, COMMU_SCAN_TYPE, ATTR_DIMMED, 1);
+    SetCtrlAttribute(gvCommu, COMMU_CONNECT, ATTR_DIMMED, 1);
+    Set_COM_PORT_on_off(0);
+    gvID = 1;
+    gvBAUD_idx = 0;
+    gvRTU_idx = 0;
+    SetCtrlVal(gvCommu, COMMU_ADDR, gvID);
+    SetCtrlVal(gvCommu, COMMU_BAUD, gvBAUD_idx);
+    SetCtrlVal(gvCommu, COMMU_FRAMING, gvRTU_idx);
+    uart_show_scan_step();
+    Set_COM_PORT_on_off(1);
+    SetCtrlAttribute(gvCommu, COMMU_SCAN_TIMER, ATTR_ENABLED, 1);
+    uart_status("Scaning ADDR & BAUD", VAL_BLUE);
+}
+
+void connect_directly(void) {
+    if (Read_FW_Version() < 0) {
+        uart_status("Read FW Error", VAL_RED);
+        return;
+    }
+    uart_status("Read FW OK", VAL_DK_GREEN);
+    GetCtrlVal(gvCommu, COMMU_ADDR, &gvID);
+    GetCtrlVal(gvCommu, COMMU_BAUD, &gvBAUD_idx);
+    GetCtrlVal(gvCommu, COMMU_FRAMING, &gvRTU_idx);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d\n%d\n%d\n", gvID, gvBAUD_idx, gvRTU_idx);
+    uart_write_file("ZKL_ID_BAUD_RTU.txt", text);
+    uart_write_file("ZKL_ID.txt", std::to_string(gvID) + "\n");
+    Hand_over_to_PVM();
+}
+
+}  // namespace
+
+void Hand_over_to_PVM(void) {
+    gvChan = 1;
+    gvAL_idx = 1;
+    SetPanelAttribute(gvZKL_PVM, ATTR_FLOATING, 1);
+    DisplayPanel(gvZKL_PVM);
+    HidePanel(gvCommu);
+    int ctrl[2];
+    if (search_Handle_Ctrl(kIdPvTimer, ctrl) >= 0 && ctrl[0] >= 0)
+        SetCtrlAttribute(ctrl[0], ctrl[1], ATTR_ENABLED, 1);
+    if (search_Handle_Ctrl(kIdMenuReadPvStart, ctrl) >= 0 && ctrl[0] >= 0)
+        SetMenuBarAttribute(ctrl[0], ctrl[1], ATTR_CHECKED, 1);
+    if (search_Handle_Ctrl(kIdMenuReadPvStop, ctrl) >= 0 && ctrl[0] >= 0)
+        SetMenuBarAttribute(ctrl[0], ctrl[1], ATTR_CHECKED, 0);
+}
+
+int Into_form_F(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    int scan_type = 0;
+    GetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, &scan_type);
+    if (scan_type == 1)
+        start_scan();
+    else
+        connect_directly();
+    return 0;
+}

@@ -1,0 +1,43 @@
+// Helpers shared by the files of the port and connection subsystem; not used outside uart/.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Line settings of the baud-rate and framing rings, by index 0..3.
+struct FramingEntry {
+    const char* text;
+    int parity;  // serial library code: 0 none, 1 odd, 2 even
+    int stopBits;
+};
+inline constexpr long kBaudRates[4] = {9600, 19200, 38400, 115200};
+inline constexpr FramingEntry kFramings[4] = {
+    {"N81", 0, 1}, {"N82", 0, 2}, {"O81", 1, 1}, {"E81", 2, 1}};
+inline constexpr int kDataBits = 8;
+
+// Highest slave address a scan tries; the next one marks an exhausted search.
+inline constexpr int kScanLastAddress = 254;
+inline constexpr int kScanSteps = kScanLastAddress * 16;
+
+// Status text of the communication panel: text and colour always set together.
+void uart_status(const char* text, int colour);
+// Text only; the colour stays as it is.
+void uart_status_text(const char* text);
+// The note beside the status text: why an open or a file write failed; empty clears it.
+void uart_note(const std::string& text);
+
+// Whole-file helpers for the working files. uart_write_file rewrites the file from scratch and
+// returns 0, or -1 with the reason in *why, or in the note when why is null. uart_read_lines gives
+// the lines of a file (text up to each "\n", any length; text after the last "\n" is not a line)
+// and returns false when the file cannot be opened.
+int uart_write_file(const char* name, const std::string& content, std::string* why = nullptr);
+bool uart_read_lines(const char* name, std::vector<std::string>* lines);
+
+// Opens port n with the library defaults and closes it again; true when the open succeeded.
+bool uart_probe_port(int n);
+
+// Scan indicator: the step of the combination under test, or hidden.
+void uart_show_scan_step(void);
+void uart_hide_scan_indicator(void);
+// Back to idle after a scan: timer off, scan-type ring and connect button usable again.
+void uart_end_scan(void);

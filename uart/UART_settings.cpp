@@ -1,0 +1,44 @@
+// Small callbacks of the communication panel: picking a port, saving the slave address and the
+// scan type.
+#include <string>
+
+#include "app/main.h"
+#include "platform/ui.h"
+#include "uart/UART.h"
+#include "uart/UART_internal.h"
+#include "uart/UART_panel.h"
+
+int ListClick(int panel, int control, int event, void*, int, int) {
+    if (event != EVENT_COMMIT && event != EVENT_LEFT_CLICK_UP) return 0;
+    int count = 0;
+    GetNumListItems(panel, control, &count);
+    if (count <= 0) {
+        // An empty list has no port to take: going on would open whatever the field holds.
+        MessagePopup("", "no COM port available");
+        return 0;
+    }
+    int port = 0;
+    if (GetCtrlVal(panel, control, &port) < 0) return 0;
+    SetCtrlVal(gvCommu, COMMU_PORT_NUM, port);
+    Set_COM_PORT_on_off(1);
+    int result = 0;
+    CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, &result);
+    return 0;
+}
+
+int ID_F(int panel, int control, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    GetCtrlVal(panel, control, &gvID);
+    uart_write_file("ZKL_ID.txt", std::to_string(gvID) + "\n");
+    return 0;
+}
+
+// A ring changes from the keyboard as well as by mouse; the release on the closed ring comes
+// before a pick from its list, so the commit that follows the pick saves the new index.
+int Scan_type_F(int panel, int control, int event, void*, int, int) {
+    if (event != EVENT_LEFT_CLICK_UP && event != EVENT_COMMIT) return 0;
+    int index = 0;
+    if (GetCtrlIndex(panel, control, &index) < 0) return 0;
+    uart_write_file("Scan_type_Used.txt", std::to_string(index));
+    return 0;
+}
