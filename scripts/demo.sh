@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the module simulator on a virtual serial port and
+# the tool against it. The simulator stops when the tool exits.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display. Run the demo in a virtual X server:  xvfb-run -a -s '-screen 0 1400x900x24' scripts/demo.sh" >&2
+  exit 1
+fi
+
+bin=$PWD/build/stage/bin
+link=$bin/ttyZKL-sim
+port=${ZKL_DEMO_COM:-30}
+
+# Pin the simulator's link to a COM number the tool will list and open.
+map=$bin/COM_Map.txt
+touch "$map"
+grep -q "^COM$port=" "$map" || printf 'COM%d=%s\n' "$port" "$link" >>"$map"
+[ -f "$bin/Com_Stat_Used.txt" ] || printf '%d\n0\n0\n8\n1\n' "$port" >"$bin/Com_Stat_Used.txt"
+
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+"$bin/zkl-sim" --link "$link" >"$fifo" &
+sim=$!
+trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; rm -f "$fifo"' EXIT
+read -r ready <"$fifo"
+echo "$ready"
+(cat "$fifo" >/dev/null &)
+
+"$bin/zkl-config"
