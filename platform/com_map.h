@@ -24,3 +24,7 @@ std::vector<PresentPort> ComEnumeratePresent();
 // Names of all present devices as the device inventory writes them to its file: one friendly
 // name per present serial port carrying "(COMn)".
 std::vector<std::string> ListPresentDeviceNames();
+
+// Why the last rewrite of "COM_Map.txt" failed ("write COM_Map.txt: Permission denied"), empty
+// after a success. Numbers given meanwhile still hold for this run and are saved next time.
+std::string ComMapErrorText();

@@ -22,6 +22,9 @@ public:
     // Blocks until count bytes or the time-out (seconds); bytes read, 0 on time-out, or negative.
     virtual int read(char* data, int count, double timeoutSeconds) = 0;
     virtual std::string errorText() const = 0;
+    // Time-out for write(); rs232 passes the port's time-out after open and on SetComTime.
+    // A channel whose writes never wait may ignore it.
+    virtual void setWriteTimeout(double /*seconds*/) {}
 };
 
 class SerialBackend {
@@ -37,3 +40,5 @@ public:
 // open stay on the backend that opened them until they are closed.
 void Rs232SetBackend(std::shared_ptr<SerialBackend> backend);
 std::shared_ptr<SerialBackend> Rs232RealBackend();
+// The backend the next open goes to: the one set last, else the real one.
+std::shared_ptr<SerialBackend> Rs232CurrentBackend();

@@ -1,0 +1,194 @@
+// Serial operations by COM number. Each open port holds a channel of the backend that was
+// current when it was opened; the number is resolved to a device through the COM map.
+#include "platform/rs232.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/com_map.h"
+#include "platform/serial_backend.h"
+
+namespace {
+
+constexpr int kMaxPort = 256;
+// Read and write time-out of a freshly opened port, in seconds, until SetComTime changes it.
+constexpr double kDefaultTimeout = 5.0;
+
+struct ComPort {
+    std::unique_ptr<SerialChannel> channel;
+    double timeout = kDefaultTimeout;
+};
+
+}  // namespace
+
+// Open ports by number; index 0 is unused.
+static ComPort gvComPorts[kMaxPort + 1];
+// Why the last failing call on each port number failed; empty after a success.
+static std::string gvComErrors[kMaxPort + 1];
+
+namespace {
+
+bool valid_port(int port) {
+    return port >= 1 && port <= kMaxPort;
+}
+
+std::string com_name(int port) {
+    return "COM" + std::to_string(port);
+}
+
+int fail(int port, int status, std::string why) {
+    gvComErrors[port] = std::move(why);
+    return status;
+}
+
+int succeed(int port, int result) {
+    gvComErrors[port].clear();
+    return result;
+}
+
+// "COM<n>" names port n; an empty name stands for the port number itself.
+int parse_device_name(const char* name, int port) {
+    if (!name || !*name) return port;
+    if (std::strncmp(name, "COM", 3) != 0) return 0;
+    const char* digits = name + 3;
+    if (!*digits || std::strlen(digits) > 3) return 0;
+    for (const char* c = digits; *c; ++c)
+        if (*c < '0' || *c > '9') return 0;
+    const int n = std::atoi(digits);
+    return valid_port(n) ? n : 0;
+}
+
+std::string framing_text(const LineSettings& line) {
+    static const char* const parity[] = {"N", "O", "E"};
+    return std::to_string(line.baudRate) + " " + parity[line.parity] +
+           std::to_string(line.dataBits) + std::to_string(line.stopBits);
+}
+
+// The open channel of a port, or nullptr with the failure recorded in *status.
+SerialChannel* open_channel(int port, int* status) {
+    if (!valid_port(port)) {
+        *status = kComErrBadPort;
+        return nullptr;
+    }
+    if (!gvComPorts[port].channel) {
+        *status = fail(port, kComErrNotOpen, com_name(port) + ": the port is not open");
+        return nullptr;
+    }
+    return gvComPorts[port].channel.get();
+}
+
+int channel_result(int port, SerialChannel* channel, int r, int good) {
+    if (r < 0) {
+        std::string why = channel->errorText();
+        if (why.empty()) why = com_name(port) + ": failed with status " + std::to_string(r);
+        return fail(port, r, why);
+    }
+    return succeed(port, good);
+}
+
+}  // namespace
+
+int OpenCom(int port, const char* deviceName) {
+    return OpenComConfig(port, deviceName, 9600, 0, 8, 1, 0, 0);
+}
+
+int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
+                  int stopBits, int inputQueueSize, int outputQueueSize) {
+    (void)inputQueueSize;  // the kernel's queues serve; their sizes are not settable here
+    (void)outputQueueSize;
+    if (!valid_port(port)) return kComErrBadPort;
+    // Re-opening a number closes what is open under it first.
+    CloseCom(port);
+
+    const int number = parse_device_name(deviceName, port);
+    if (number == 0)
+        return fail(port, kComErrNoDevice,
+                    std::string(deviceName) + ": not a COM port name (COM1 to COM256)");
+    if (baudRate <= 0 || parity < 0 || parity > 2 || dataBits < 5 || dataBits > 8 ||
+        (stopBits != 1 && stopBits != 2))
+        return fail(port, kComErrSettings,
+                    com_name(number) + ": line settings out of range (baud " +
+                        std::to_string(baudRate) + ", parity " + std::to_string(parity) +
+                        ", data bits " + std::to_string(dataBits) + ", stop bits " +
+                        std::to_string(stopBits) + ")");
+    const std::string path = ComDevicePath(number);
+    if (path.empty())
+        return fail(port, kComErrNoDevice,
+                    com_name(number) + ": no device is mapped to this number in COM_Map.txt");
+
+    LineSettings line;
+    line.baudRate = baudRate;
+    line.parity = parity;
+    line.dataBits = dataBits;
+    line.stopBits = stopBits;
+    int status = kComErrSystem;
+    std::string why;
+    std::unique_ptr<SerialChannel> channel = Rs232CurrentBackend()->open(path, line, &status, &why);
+    if (!channel) {
+        if (status >= 0) status = kComErrSystem;
+        if (why.empty()) why = "open " + path + " (" + framing_text(line) + "): failed";
+        return fail(port, status, why);
+    }
+    channel->setWriteTimeout(kDefaultTimeout);
+    gvComPorts[port].channel = std::move(channel);
+    gvComPorts[port].timeout = kDefaultTimeout;
+    return succeed(port, kComOk);
+}
+
+int SetComTime(int port, double seconds) {
+    int status = 0;
+    SerialChannel* channel = open_channel(port, &status);
+    if (!channel) return status;
+    if (!(seconds >= 0))
+        return fail(port, kComErrSettings, com_name(port) + ": time-out must not be negative");
+    gvComPorts[port].timeout = seconds;
+    channel->setWriteTimeout(seconds);
+    return succeed(port, kComOk);
+}
+
+int CloseCom(int port) {
+    if (!valid_port(port)) return kComErrBadPort;
+    gvComPorts[port].channel.reset();
+    gvComPorts[port].timeout = kDefaultTimeout;
+    return kComOk;
+}
+
+int FlushOutQ(int port) {
+    int status = 0;
+    SerialChannel* channel = open_channel(port, &status);
+    if (!channel) return status;
+    return channel_result(port, channel, channel->flushOut(), kComOk);
+}
+
+int FlushInQ(int port) {
+    int status = 0;
+    SerialChannel* channel = open_channel(port, &status);
+    if (!channel) return status;
+    return channel_result(port, channel, channel->flushIn(), kComOk);
+}
+
+int ComWrt(int port, const char* buffer, int count) {
+    int status = 0;
+    SerialChannel* channel = open_channel(port, &status);
+    if (!channel) return status;
+    if (count < 0 || (count > 0 && !buffer))
+        return fail(port, kComErrIo, com_name(port) + ": nothing valid to write");
+    const int r = channel->write(buffer, count);
+    return channel_result(port, channel, r, r);
+}
+
+int ComRd(int port, char* buffer, int count) {
+    int status = 0;
+    SerialChannel* channel = open_channel(port, &status);
+    if (!channel) return status;
+    if (count < 0 || (count > 0 && !buffer))
+        return fail(port, kComErrIo, com_name(port) + ": no room to read into");
+    const int r = channel->read(buffer, count, gvComPorts[port].timeout);
+    return channel_result(port, channel, r, r);
+}
+
+std::string ComLastErrorText(int port) {
+    if (!valid_port(port)) return "COM" + std::to_string(port) + ": port number outside 1 to 256";
+    return gvComErrors[port];
+}
