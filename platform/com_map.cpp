@@ -3,15 +3,15 @@
 // through every rewrite untouched.
 #include "platform/com_map.h"
 
-#include <QDir>
 #include <QSaveFile>
-#include <QSerialPortInfo>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/com_map_names.h"
+#include "platform/com_map_system.h"
 #include "platform/serial_path.h"
 
 namespace {
@@ -30,6 +30,8 @@ struct MapLine {
 // Mappings made in this session that could not be saved yet; used as if they were in the file
 // and saved with the next rewrite that succeeds.
 static std::vector<MapLine> gvComMapUnsaved;
+// The working directory gvComMapUnsaved belongs to.
+static std::string gvComMapUnsavedDir;
 // Why the last rewrite of the map failed; empty after a success.
 static std::string gvComMapError;
 
@@ -65,16 +67,24 @@ MapLine parse_line(const std::string& text) {
     return line;
 }
 
+std::string working_dir() {
+    std::error_code ec;
+    return std::filesystem::current_path(ec).string();
+}
+
 // The file's lines plus the unsaved mappings. A second mapping of a number is treated as
 // malformed: the first one wins.
 std::vector<MapLine> read_map() {
+    if (gvComMapUnsavedDir != working_dir()) gvComMapUnsaved.clear();
     std::vector<MapLine> lines;
     bool used[kMaxPort + 1] = {};
     std::ifstream in(kMapFile, std::ios::binary);
     std::string text;
     while (std::getline(in, text)) {
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        MapLine line = parse_line(text);
+        // A line from a Windows editor keeps its "\r" through rewrites but parses without it.
+        const bool cr = !text.empty() && text.back() == '\r';
+        MapLine line = parse_line(cr ? text.substr(0, text.size() - 1) : text);
+        line.text = text;
         if (line.number && used[line.number]) line.number = 0;
         if (line.number) used[line.number] = true;
         lines.push_back(std::move(line));
@@ -111,31 +121,6 @@ int lowest_free(const std::vector<MapLine>& lines) {
     return 0;
 }
 
-// The /dev/serial/by-id name of a device when udev made one: it carries the adapter's serial
-// number, so it survives replugging into another socket, unlike /dev/ttyUSBn.
-std::string stable_key(const std::string& device, const std::string& canonical) {
-    const QDir dir(QStringLiteral("/dev/serial/by-id"));
-    const QStringList names = dir.entryList(QDir::System | QDir::Files, QDir::Name);
-    for (const QString& name : names) {
-        const std::string link = "/dev/serial/by-id/" + name.toStdString();
-        if (SerialCanonicalPath(link) == canonical) return link;
-    }
-    return device;
-}
-
-// Linux lists /dev/ttyS0..31 whether or not a UART answers behind them. The serial core
-// publishes the probed UART type in sysfs, readable by every user; 0 means no UART was found.
-// Without that file, only a port that udev describes is taken as real.
-bool real_port(const QSerialPortInfo& info) {
-    const std::string name = info.portName().toStdString();
-    if (name.compare(0, 4, "ttyS") != 0) return true;
-    std::ifstream type("/sys/class/tty/" + name + "/type");
-    int value = -1;
-    if (type >> value) return value != 0;
-    return !info.description().isEmpty() || !info.manufacturer().isEmpty() ||
-           info.hasVendorIdentifier();
-}
-
 }  // namespace
 
 std::string ComDevicePath(int port) {
@@ -146,24 +131,21 @@ std::string ComDevicePath(int port) {
 }
 
 std::vector<PresentPort> ComEnumeratePresent() {
+    return ComEnumerateFrom(ComSystemPorts());
+}
+
+std::vector<PresentPort> ComEnumerateFrom(const std::vector<SystemSerialPort>& ports) {
     std::vector<MapLine> lines = read_map();
     // Canonical path of each mapping whose device exists.
     std::vector<std::string> canonical(lines.size());
     for (size_t i = 0; i < lines.size(); i++)
         if (lines[i].number) canonical[i] = SerialCanonicalPath(lines[i].path);
 
-    QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
-    std::sort(infos.begin(), infos.end(), [](const QSerialPortInfo& a, const QSerialPortInfo& b) {
-        return a.systemLocation() < b.systemLocation();
-    });
-
     std::vector<PresentPort> present;
     std::vector<bool> taken(lines.size(), false);
     bool changed = false;
-    for (const QSerialPortInfo& info : infos) {
-        if (!real_port(info)) continue;
-        const std::string device = info.systemLocation().toStdString();
-        const std::string canon = SerialCanonicalPath(device);
+    for (const SystemSerialPort& system : ports) {
+        const std::string canon = SerialCanonicalPath(system.device);
         if (canon.empty()) continue;
         // The lowest number that maps to this device, if any.
         int at = -1;
@@ -176,12 +158,13 @@ std::vector<PresentPort> ComEnumeratePresent() {
             if (n == 0) continue;  // all 256 numbers are in use
             MapLine line;
             line.number = n;
-            line.path = stable_key(device, canon);
+            line.path = system.stableKey.empty() ? system.device : system.stableKey;
             line.text = "COM" + std::to_string(n) + "=" + line.path;
             lines.push_back(line);
             canonical.push_back(canon);
             taken.push_back(false);
             gvComMapUnsaved.push_back(line);
+            gvComMapUnsavedDir = working_dir();
             at = static_cast<int>(lines.size() - 1);
             changed = true;
         }
@@ -191,9 +174,8 @@ std::vector<PresentPort> ComEnumeratePresent() {
         PresentPort port;
         port.number = lines[at].number;
         port.path = lines[at].path;
-        port.friendlyName = ComFriendlyName(
-            info.description().toStdString(), info.manufacturer().toStdString(),
-            info.hasVendorIdentifier() ? info.vendorIdentifier() : -1, device, port.number);
+        port.friendlyName = ComFriendlyName(system.description, system.manufacturer,
+                                            system.vendorId, system.device, port.number);
         present.push_back(port);
     }
 
@@ -203,7 +185,7 @@ std::vector<PresentPort> ComEnumeratePresent() {
         if (!lines[i].number || taken[i] || canonical[i].empty()) continue;
         if (!SerialIsCharDevice(canonical[i])) continue;
         if (std::find(shown.begin(), shown.end(), canonical[i]) != shown.end()) continue;
-        // Mark later mappings of the same device so it is listed once, under its lowest number.
+        // Listed once, under its lowest number.
         int at = static_cast<int>(i);
         for (size_t j = i + 1; j < lines.size(); j++)
             if (lines[j].number && canonical[j] == canonical[i] &&
@@ -217,7 +199,7 @@ std::vector<PresentPort> ComEnumeratePresent() {
         present.push_back(port);
     }
 
-    if (changed) write_map(lines);
+    if (changed || !gvComMapUnsaved.empty()) write_map(lines);
     std::sort(present.begin(), present.end(),
               [](const PresentPort& a, const PresentPort& b) { return a.number < b.number; });
     return present;

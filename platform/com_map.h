@@ -8,9 +8,9 @@
 #include <vector>
 
 struct PresentPort {
-    int number = 0;           // COM number
-    std::string path;         // device path as mapped
-    std::string friendlyName; // "Prolific Technology Inc. USB-Serial Controller (COM3)"
+    int number = 0;            // COM number
+    std::string path;          // device path as mapped
+    std::string friendlyName;  // "Prolific Technology Inc. USB-Serial Controller (COM3)"
 };
 
 // Device path of a COM number from "COM_Map.txt", or empty when the number is not mapped.
