@@ -7,8 +7,8 @@ namespace zklsim {
 
 namespace {
 
-constexpr double kGain = 500.0;    // deg C above room at 100 % output
-constexpr double kTau = 30.0;      // oven time constant, seconds
+constexpr double kGain = 400.0;    // deg C above room at 100 % output
+constexpr double kTau = 120.0;     // oven time constant, seconds
 constexpr double kStep = 0.25;     // longest integration step, seconds
 constexpr int kMaxSteps = 20000;   // beyond this the steps grow (the update stays exact)
 constexpr double kPvNoise = 0.03;  // deg C, standard deviation
