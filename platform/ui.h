@@ -54,7 +54,10 @@ enum {
     ATTR_ITEM_NAME,
     ATTR_TITLE,            // panel title
     ATTR_ACTIVE_TAB_PAGE,  // tab control: active page index
-    ATTR_FLOATING,         // the panel attribute set before a panel is shown (window stays on top)
+    ATTR_FLOATING,  // set before a panel is shown; recorded (DisplayPanel brings it to the front)
+    ATTR_CHARSET,          // panel: character set recorded by SetPanelCharacterSet
+    ATTR_ON_COLOR,         // lamp colour when on (0xRRGGBB)
+    ATTR_OFF_COLOR,        // lamp colour when off (0xRRGGBB)
 };
 
 // Character sets for SetPanelCharacterSet.

@@ -1,0 +1,82 @@
+// State and helpers shared by the ui*.cpp files of the user-interface adapter. Not for modules.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <map>
+#include <string>
+
+#include "platform/ui.h"
+
+class QAction;
+class QLabel;
+class QMenuBar;
+class QCheckBox;
+
+// A loaded panel or a tab page used as a panel.
+struct UiPanel {
+    QPointer<QWidget> root;
+    int parent = 0;  // owning panel of a tab page; 0 for a top-level panel
+    std::string path;
+    int charset = VAL_DEFAULT_CHARSET;
+    int floating = 0;
+    std::map<int, QPointer<QWidget>> controls;
+};
+
+struct UiMenuBar {
+    int panel = 0;
+    QPointer<QMenuBar> bar;
+    std::map<int, QPointer<QObject>> items;  // QMenu or QAction by "ctrl"
+};
+
+extern std::map<int, UiPanel> gvUiPanels;
+extern std::map<int, UiMenuBar> gvUiMenuBars;
+extern std::map<std::string, CtrlCallbackPtr> gvUiCtrlCallbacks;
+extern std::map<std::string, MenuCallbackPtr> gvUiMenuCallbacks;
+extern std::map<std::string, PanelCallbackPtr> gvUiPanelCallbacks;
+extern std::string gvUiLastError;
+extern int gvUiCallbackDepth;
+
+// Dynamic properties this layer adds to widgets.
+inline constexpr char kPropHandle[] = "zklHandle";        // on panel roots with a handle
+inline constexpr char kPropPanelRoot[] = "zklPanelRoot";  // top-level widget or tab page
+inline constexpr char kPropControl[] = "zklControl";      // on widgets that forward mouse events
+inline constexpr char kPropLabel[] = "zklLabel";          // the control's label (QLabel*)
+inline constexpr char kPropMenuBar[] = "zklMenuBar";      // menu bar handle of a panel root
+inline constexpr char kPropCommitted[] = "zklCommitted";  // text at the last commit or set
+inline constexpr char kPropEnter[] = "zklEnter";          // Enter pressed since last commit
+inline constexpr char kPropTextColor[] = "zklTextColor";
+inline constexpr char kPropBgColor[] = "zklBgColor";
+
+int UiNewHandle();
+UiPanel* UiFindPanel(int panel);
+// The control, or nullptr with *status set to UIE_BAD_HANDLE or UIE_BAD_CONTROL.
+QWidget* UiFindControl(int panel, int control, int* status);
+// The nearest panel root above w (not w itself).
+QWidget* UiPanelRootOf(QWidget* w);
+// Handle of a panel root; tab pages get theirs on first use. Negative when discarded.
+int UiHandleOfRoot(QWidget* root);
+std::map<int, QPointer<QWidget>> UiCollectControls(QWidget* root);
+int UiMenuBarOfPanel(int panel);
+// Marks the panel handle dead and schedules its widgets for deletion.
+void UiForgetPanel(int panel);
+
+// Events.
+void UiEnsureEventHub();
+void UiWirePanel(QWidget* root);
+int UiDeliverCtrlEvent(QWidget* control, int event, int eventData1, int eventData2);
+int UiDeliverPanelEvent(QWidget* root, int event, int eventData1, int eventData2);
+int UiDeliverMenuEvent(QAction* action);
+// Remembers the text a line edit or spin box shows now, so that only a user's edit commits.
+void UiNoteCommitted(QWidget* control);
+
+// Conversions.
+QString UiPathFromApp(const char* path);  // the application's paths use '\' separators
+QColor UiColor(int rgb);
+int UiRgb(const QColor& c);
+QString UiText(const char* s);
+void UiUpdateSwitchText(QCheckBox* box);
+QLabel* UiLabelOf(QWidget* control);
+QString UiPlainText(const QString& labelText);  // without mnemonics and trailing colon

@@ -1,0 +1,105 @@
+// Custom widgets that panel files name in their <customwidgets> block: the timer control, the
+// lamp and the strip chart. QUiLoader sets their properties through the Qt property system.
+#pragma once
+
+#include <QChartView>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+class QLineSeries;
+class QDateTimeAxis;
+class QValueAxis;
+
+// Invisible timer control. Ticks at "interval" seconds while "timerEnabled", even while its
+// panel is hidden, like the panel toolkit the application was written for.
+class ZTimer : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(double interval READ interval WRITE setInterval)
+    Q_PROPERTY(bool timerEnabled READ timerEnabled WRITE setTimerEnabled)
+public:
+    explicit ZTimer(QWidget* parent = nullptr);
+    double interval() const { return interval_; }
+    // A new interval of a running timer counts from now, so the next tick comes after it.
+    void setInterval(double seconds);
+    bool timerEnabled() const { return enabled_; }
+    void setTimerEnabled(bool on);
+    QSize sizeHint() const override { return QSize(0, 0); }
+
+signals:
+    // Not emitted again while a receiver of the previous tick is still running.
+    void tick();
+
+private:
+    void fire();
+
+    QTimer timer_;
+    double interval_ = 1.0;
+    bool enabled_ = true;
+    bool firing_ = false;
+};
+
+// Round lamp: on or off, each state with its own colour.
+class ZLed : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool on READ isOn WRITE setOn)
+    Q_PROPERTY(QColor onColor READ onColor WRITE setOnColor)
+    Q_PROPERTY(QColor offColor READ offColor WRITE setOffColor)
+public:
+    explicit ZLed(QWidget* parent = nullptr);
+    bool isOn() const { return on_; }
+    void setOn(bool on);
+    QColor onColor() const { return onColor_; }
+    void setOnColor(const QColor& c);
+    QColor offColor() const { return offColor_; }
+    void setOffColor(const QColor& c);
+    QSize sizeHint() const override { return QSize(18, 18); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool on_ = false;
+    QColor onColor_ = QColor(0x00, 0xFF, 0x00);
+    QColor offColor_ = QColor(0x40, 0x40, 0x40);
+};
+
+// Scrolling chart of the last "span" seconds; one line per name in "traces" ("CH1;CH2").
+// A NaN value ends a trace's current line segment, so a gap shows until the next real value.
+class ZStripChart : public QChartView {
+    Q_OBJECT
+    Q_PROPERTY(double span READ span WRITE setSpan)
+    Q_PROPERTY(QString traces READ traces WRITE setTraces)
+public:
+    explicit ZStripChart(QWidget* parent = nullptr);
+    double span() const { return span_; }
+    void setSpan(double seconds);
+    QString traces() const { return names_.join(';'); }
+    void setTraces(const QString& names);
+    int traceCount() const { return static_cast<int>(traces_.size()); }
+    // One point per trace at msecsSinceEpoch; values beyond count leave their traces a gap.
+    // Returns 0, or -1 when count is larger than the number of traces.
+    int addPoints(qint64 msecsSinceEpoch, const double* values, int count);
+    void clear();
+    // Line segments and points a trace holds now (tests and diagnostics).
+    int segmentCount(int trace) const;
+    int pointCount(int trace) const;
+
+private:
+    struct Trace {
+        QList<QLineSeries*> segments;
+        bool inGap = true;
+        QColor color;
+    };
+    void rebuildTraces();
+    void scrollTo(qint64 nowMs);
+
+    double span_ = 60.0;
+    QStringList names_;
+    QList<Trace> traces_;
+    QDateTimeAxis* timeAxis_;
+    QValueAxis* valueAxis_;
+};
