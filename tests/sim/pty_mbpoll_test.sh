@@ -1,0 +1,90 @@
+#!/bin/bash
+# zkl-sim on its pty against an independent Modbus master (mbpoll): reads, a write read back,
+# exceptions, silence on the wrong baud rate or stop bits, the log, the link's life cycle and
+# the refusal of bad options. Usage: pty_mbpoll_test.sh PATH-TO-ZKL-SIM
+set -u
+SIM=$1
+command -v mbpoll > /dev/null || { echo "mbpoll not installed; skipped"; exit 77; }
+WORK=$(mktemp -d)
+SIM_PID=
+cleanup() {
+    [ -n "$SIM_PID" ] && kill "$SIM_PID" 2> /dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+FAILS=0
+fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+
+# Starts zkl-sim with the given options and waits for its ready line.
+start_sim() {
+    coproc SIMPROC { exec "$SIM" "$@" 2>&1; }
+    SIM_PID=$SIMPROC_PID
+    local line
+    if ! read -r -t 10 -u "${SIMPROC[0]}" line; then
+        fail "no ready line from zkl-sim $*"
+        return 1
+    fi
+    case $line in
+        "zkl-sim ready on /dev/pts/"*" linked at "*) ;;
+        *) fail "unexpected ready line: $line"; return 1 ;;
+    esac
+}
+
+stop_sim() {
+    kill -TERM "$SIM_PID"
+    wait "$SIM_PID"
+    local rc=$?
+    SIM_PID=
+    [ $rc -eq 0 ] || fail "zkl-sim exit code $rc after SIGTERM"
+}
+
+poll() { mbpoll -m rtu -P none -1 -0 -o 0.3 "$@" 2>&1; }
+
+LINK=$WORK/zkl
+ln -s /nonexistent "$LINK"  # a stale link is replaced
+start_sim --link "$LINK" --hw 0x1507 --log "$WORK/requests.txt" --no-thermal || exit 1
+[ "$(readlink "$LINK")" != /nonexistent ] || fail "stale link not replaced"
+
+out=$(poll -a 1 -b 9600 -t 4:hex -r 7936 "$LINK")
+grep -q '^\[7936\]:[[:space:]]*0x1507' <<< "$out" || fail "version register: $out"
+out=$(poll -a 1 -b 9600 -t 4 -r 152 "$LINK" 5)
+grep -q 'Written 1 references' <<< "$out" || fail "write DO: $out"
+out=$(poll -a 1 -b 9600 -t 4 -r 152 -c 1 "$LINK")
+grep -q '^\[152\]:[[:space:]]*5$' <<< "$out" || fail "DO read back: $out"
+out=$(poll -a 1 -b 9600 -t 4 -r 197 -c 1 "$LINK")
+grep -q 'Illegal data address' <<< "$out" || fail "unheld register: $out"
+out=$(poll -a 1 -b 19200 -t 4 -r 152 -c 1 "$LINK")
+grep -q 'timed out' <<< "$out" || fail "answered at the wrong baud rate: $out"
+out=$(poll -a 2 -b 9600 -t 4 -r 152 -c 1 "$LINK")
+grep -q 'timed out' <<< "$out" || fail "answered at another address: $out"
+stop_sim
+[ -e "$LINK" ] || [ -L "$LINK" ] && fail "link left behind"
+expected=$'01 03 1F 00 00 01 83 DE\n01 06 00 98 00 05 C8 26\n01 03 00 98 00 01 05 E5\n01 03 00 C5 00 01 94 37'
+[ "$(cat "$WORK/requests.txt")" = "$expected" ] || fail "log: $(cat "$WORK/requests.txt")"
+
+# Address 7 at 9600 bit/s with two stop bits (code 0), and a moved address taking effect.
+start_sim --link "$LINK" --addr 7 --line 0 || exit 1
+out=$(poll -a 7 -b 9600 -s 2 -t 4 -r 155 -c 1 "$LINK")
+grep -q '^\[155\]:[[:space:]]*7$' <<< "$out" || fail "address register: $out"
+out=$(poll -a 7 -b 9600 -s 1 -t 4 -r 155 -c 1 "$LINK")
+grep -q 'timed out' <<< "$out" || fail "answered with one stop bit: $out"
+poll -a 7 -b 9600 -s 2 -t 4 -r 155 "$LINK" 9 > /dev/null
+out=$(poll -a 9 -b 9600 -s 2 -t 4 -r 155 -c 1 "$LINK")
+grep -q '^\[155\]:[[:space:]]*9$' <<< "$out" || fail "new address: $out"
+stop_sim
+
+# Refusals: a regular file in the link's place, bad options.
+echo keep > "$WORK/file"
+"$SIM" --link "$WORK/file" > /dev/null 2>&1 && fail "replaced a regular file"
+[ "$(cat "$WORK/file")" = keep ] || fail "regular file changed"
+for bad in "--addr 0" "--line 16" "--hw 0x10000" "--drop 0" "--bogus" "--addr"; do
+    # shellcheck disable=SC2086
+    msg=$("$SIM" --link "$WORK/x" $bad 2>&1)
+    rc=$?
+    [ $rc -ne 0 ] && [ -n "$msg" ] || fail "accepted $bad"
+    [ -e "$WORK/x" ] && fail "made a link despite $bad"
+done
+"$SIM" --help | grep -q -- '--link PATH' || fail "--help"
+
+[ $FAILS -eq 0 ] && echo "all checks passed"
+exit $FAILS
