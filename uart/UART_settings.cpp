@@ -3,12 +3,31 @@
 #include <string>
 
 #include "app/main.h"
+#include "platform/clock.h"
 #include "platform/ui.h"
 #include "uart/UART.h"
 #include "uart/UART_internal.h"
 #include "uart/UART_panel.h"
 
+namespace {
+
+// A mouse pick on the list arrives as a release and then as a commit of the same click; the
+// pick must open the port and connect once. Set at a handled release, cleared by the next event.
+bool gvPickReleased = false;
+double gvPickReleasedAt = 0.0;  // when that release was handled (seconds, clock.h)
+const double kSameClickSeconds = 0.5;
+
+// True when this commit is the second half of the click just handled.
+bool same_click(int event) {
+    const bool pending = gvPickReleased;
+    gvPickReleased = false;
+    return event == EVENT_COMMIT && pending && ClockNow() - gvPickReleasedAt < kSameClickSeconds;
+}
+
+}  // namespace
+
 int ListClick(int panel, int control, int event, void*, int, int) {
+    if (same_click(event)) return 0;
     if (event != EVENT_COMMIT && event != EVENT_LEFT_CLICK_UP) return 0;
     int count = 0;
     GetNumListItems(panel, control, &count);
@@ -23,6 +42,10 @@ int ListClick(int panel, int control, int event, void*, int, int) {
     Set_COM_PORT_on_off(1);
     int result = 0;
     CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, &result);
+    if (event == EVENT_LEFT_CLICK_UP) {
+        gvPickReleased = true;
+        gvPickReleasedAt = ClockNow();
+    }
     return 0;
 }
 

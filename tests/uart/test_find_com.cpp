@@ -1,6 +1,7 @@
 // Reading COM numbers and Prolific names from device lines.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "uart/UART.h"
@@ -12,6 +13,10 @@ struct LineCase {
     int port;
     int prolific;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
 
 class DeviceLine : public ::testing::TestWithParam<LineCase> {};
 
