@@ -3,10 +3,15 @@
 // through every rewrite untouched.
 #include "platform/com_map.h"
 
-#include <QSaveFile>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -97,15 +102,38 @@ std::vector<MapLine> read_map() {
     return lines;
 }
 
+// The whole file goes to a temporary in the same folder, then replaces the map in one rename,
+// so a full disk or an unwritable folder leaves the old map as it was. (QSaveFile cannot serve:
+// in Qt 6.4 its commit() reports success after a failed flush and leaves a truncated file.)
 bool write_map(const std::vector<MapLine>& lines) {
-    QSaveFile file(QString::fromLatin1(kMapFile));
     std::string content;
     for (const MapLine& line : lines) content += line.text + "\n";
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(content.data(), static_cast<qint64>(content.size())) !=
-            static_cast<qint64>(content.size()) ||
-        !file.commit()) {
-        gvComMapError = std::string("write ") + kMapFile + ": " + file.errorString().toStdString();
+    std::string temp = std::string(kMapFile) + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        gvComMapError = std::string("write ") + kMapFile + ": " + std::strerror(errno);
+        return false;
+    }
+    // mkstemp makes the file private; the map keeps the mode it had.
+    struct stat old {};
+    fchmod(fd, stat(kMapFile, &old) == 0 ? (old.st_mode & 07777) : 0644);
+    size_t done = 0;
+    int err = 0;
+    while (done < content.size()) {
+        const ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!err && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    if (!err && std::rename(temp.c_str(), kMapFile) != 0) err = errno;
+    if (err) {
+        unlink(temp.c_str());
+        gvComMapError = std::string("write ") + kMapFile + ": " + std::strerror(err);
         return false;
     }
     gvComMapError.clear();
