@@ -34,7 +34,7 @@ bool FaultCount(const std::string& text, int* count, std::string* extra) {
     if (!ToLong(text.substr(0, colon), -1, 1000000, &n) || n == 0) return false;
     *count = static_cast<int>(n);
     *extra = colon == std::string::npos ? std::string() : text.substr(colon + 1);
-    return true;
+    return colon == std::string::npos || !extra->empty();
 }
 
 }  // namespace
