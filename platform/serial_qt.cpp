@@ -74,16 +74,16 @@ class QtChannel : public SerialChannel {
         error_.clear();
         if (count <= 0) return 0;
         if (port_.write(data, count) != count) return io_failure("write ");
+        // At least one attempt even with a zero time-out.
         QDeadlineTimer deadline(to_ms(writeTimeout_));
         while (port_.bytesToWrite() > 0) {
-            const qint64 left = deadline.remainingTime();
-            if (left == 0) {
+            if (!port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) &&
+                !timed_out())
+                return io_failure("write ");
+            if (port_.bytesToWrite() > 0 && deadline.hasExpired()) {
                 error_ = "write " + path_ + ": not sent within the time-out";
                 return kComErrTimeout;
             }
-            if (!port_.waitForBytesWritten(static_cast<int>(left)) &&
-                port_.error() != QSerialPort::TimeoutError && port_.error() != QSerialPort::NoError)
-                return io_failure("write ");
         }
         return count;
     }
@@ -99,16 +99,13 @@ class QtChannel : public SerialChannel {
             if (n < 0) return io_failure("read ");
             got += static_cast<int>(n);
             if (got >= count) return got;
-            const qint64 left = deadline.remainingTime();
-            if (left == 0) return got;
-            if (!port_.waitForReadyRead(static_cast<int>(left))) {
-                if (port_.error() == QSerialPort::TimeoutError) {
-                    port_.clearError();
-                    // The last bytes may have come with the time-out itself.
-                    const qint64 last = port_.read(data + got, count - got);
-                    return last > 0 ? got + static_cast<int>(last) : got;
-                }
-                return io_failure("read ");
+            // A zero time-out still polls once: the bytes already queued count.
+            if (!port_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+                if (!timed_out()) return io_failure("read ");
+                port_.clearError();
+                // The last bytes may have come with the time-out itself.
+                const qint64 last = port_.read(data + got, count - got);
+                return last > 0 ? got + static_cast<int>(last) : got;
             }
         }
     }
@@ -117,6 +114,10 @@ class QtChannel : public SerialChannel {
     void setWriteTimeout(double seconds) override { writeTimeout_ = seconds; }
 
   private:
+    bool timed_out() const {
+        return port_.error() == QSerialPort::TimeoutError || port_.error() == QSerialPort::NoError;
+    }
+
     int flush(QSerialPort::Directions which, const char* what) {
         port_.clearError();
         error_.clear();

@@ -54,6 +54,12 @@ TEST_F(Rs232Pty, ReadReturnsWhatArrivedWhenTheTimeOutRunsOut) {
     EXPECT_EQ(read(8), "");  // silent far end: 0 bytes
     pty.send("abc");
     EXPECT_EQ(read(8), "abc");  // short answer: what came
+    // A zero time-out takes what is already queued and does not wait.
+    ASSERT_EQ(SetComTime(kPort, 0.0), 0);
+    pty.send("de");
+    ASSERT_TRUE(pty.waitQueued(2));
+    EXPECT_EQ(read(8), "de");
+    EXPECT_EQ(read(8), "");
 }
 
 TEST_F(Rs232Pty, AnswerSplitInTwoIsPutBackTogether) {
