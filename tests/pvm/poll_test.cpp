@@ -1,0 +1,164 @@
+// The poll tick on the real panel against the simulated module.
+#include <cmath>
+
+#include "app/main.h"
+#include "cfg/ZKL_CFG_panel.h"
+#include "platform/ui.h"
+#include "platform/ui_test_access.h"
+#include "platform/widgets.h"
+#include "pvm/ZKL_PVM.h"
+#include "pvm/ZKL_PVM_panel.h"
+#include "tests/pvm/pvm_fixture.h"
+
+namespace {
+
+struct PvCase {
+    int raw;
+    int dp;
+    const char* text;  // nullptr: the text shown before stays
+};
+
+const PvCase kPvCases[] = {
+    {0x7FFF, 1, "OPEN"}, {0x7FFF, 7, "OPEN"}, {0x8000, 1, "-3276.8"}, {253, 0, " 253"},
+    {253, 1, "25.3"},    {253, 2, "2.53"},    {253, 3, "0.253"},      {0xFFFF, 1, "-0.1"},
+    {0xFFFF, 0, "  -1"}, {12345, 0, "12345"}, {253, 4, nullptr},      {253, 0xFFFF, nullptr},
+};
+
+}  // namespace
+
+TEST_F(PvmTest, PvTextFollowsRawValueAndDp) {
+    for (const PvCase& c : kPvCases) {
+        SCOPED_TRACE(testing::Message() << "raw " << c.raw << " dp " << c.dp);
+        SetCtrlVal(gvZKL_PVM, kPvCtrl[2], "before");
+        gvChan = 3;
+        setChannel(3, c.dp, c.raw);
+        tick();
+        EXPECT_EQ(text(kPvCtrl[2]), c.text ? c.text : "before");
+        EXPECT_EQ(color(kPvCtrl[2]), VAL_BLACK);
+        EXPECT_EQ(text(kStatusCtrl[2]), "OK");
+        EXPECT_EQ(gvChan, 4);
+        // The trend's number: NaN when the text carries none.
+        const bool numeric = c.text && std::string(c.text) != "OPEN";
+        EXPECT_EQ(std::isnan(gvPV_last[2]), !numeric);
+    }
+}
+
+TEST_F(PvmTest, GoodTickShowsEveryValueAndMovesOn) {
+    setChannel(2, 1, 253, 0xFFFF);
+    module_->setReg(206, 251);
+    module_->setReg(153, 0xFFFF);
+    gvChan = 2;
+    tick();
+    EXPECT_EQ(text(kPvCtrl[1]), "25.3");
+    EXPECT_DOUBLE_EQ(number(kAuxCtrl[1]), 6553.5);
+    EXPECT_DOUBLE_EQ(number(6), 25.1);  // Tr
+    EXPECT_DOUBLE_EQ(number(8), -0.1);  // Tr offset, signed
+    EXPECT_EQ(text(kStatusCtrl[1]), "OK");
+    EXPECT_EQ(color(kStatusCtrl[1]), VAL_GREEN);
+    EXPECT_DOUBLE_EQ(interval(), 0.75);
+    EXPECT_EQ(gvChan, 3);
+    EXPECT_FLOAT_EQ(gvPV_last[1], 25.3f);
+    EXPECT_TRUE(std::isnan(gvPV_last[0]));  // not read yet
+
+    // Channel 4 wraps to 1.
+    gvChan = 4;
+    tick();
+    EXPECT_EQ(gvChan, 1);
+}
+
+TEST_F(PvmTest, DeadModuleMarksOneChannelPerTick) {
+    zklsim::Faults f;
+    f.drop = -1;
+    module_->setFaults(f);
+    SetCtrlVal(gvZKL_PVM, kAuxCtrl[0], 12.5);
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(gvChan, n);
+        tick();
+        EXPECT_EQ(text(kPvCtrl[n - 1]), "RxNG");
+        EXPECT_EQ(color(kPvCtrl[n - 1]), VAL_RED);
+        EXPECT_EQ(text(kStatusCtrl[n - 1]), "NG");
+        EXPECT_EQ(color(kStatusCtrl[n - 1]), VAL_RED);
+        EXPECT_DOUBLE_EQ(interval(), 2.0);
+        EXPECT_TRUE(std::isnan(gvPV_last[n - 1]));
+    }
+    EXPECT_EQ(gvChan, 1);
+    EXPECT_DOUBLE_EQ(number(kAuxCtrl[0]), 12.5);  // untouched by a failed tick
+
+    // The module answers again: the next tick is good and fast again.
+    module_->setFaults(zklsim::Faults());
+    tick();
+    EXPECT_EQ(text(kStatusCtrl[0]), "OK");
+    EXPECT_DOUBLE_EQ(interval(), 0.75);
+}
+
+TEST_F(PvmTest, FailedAuxReadIsNotReported) {
+    setChannel(1, 1, 301, 77);
+    SetCtrlVal(gvZKL_PVM, kAuxCtrl[0], 12.5);
+    silence({157});
+    tick();
+    EXPECT_EQ(text(kPvCtrl[0]), "30.1");
+    EXPECT_DOUBLE_EQ(number(kAuxCtrl[0]), 12.5);
+    EXPECT_EQ(text(kStatusCtrl[0]), "OK");
+    EXPECT_EQ(gvChan, 2);
+}
+
+// Tr or its offset unreadable: the configuration panel's status and the channel's own status
+// say NG, and the same channel is polled again 2 s later.
+TEST_F(PvmTest, FailedTrReadRetriesTheSameChannel) {
+    for (int reg : {206, 153}) {
+        SCOPED_TRACE(reg);
+        SetCtrlVal(gvZKL_CFG, CFG_STATUS, "OK");
+        setChannel(3, 2, 1234);
+        gvChan = 3;
+        silence({reg});
+        tick();
+        std::string cfg_status;
+        GetCtrlVal(gvZKL_CFG, CFG_STATUS, &cfg_status);
+        int cfg_color = -1;
+        GetCtrlAttribute(gvZKL_CFG, CFG_STATUS, ATTR_TEXT_COLOR, &cfg_color);
+        EXPECT_EQ(cfg_status, "NG");
+        EXPECT_EQ(cfg_color, VAL_RED);
+        EXPECT_EQ(text(kPvCtrl[2]), "12.34");  // the PV itself was read
+        EXPECT_EQ(text(kStatusCtrl[2]), "NG");
+        EXPECT_EQ(color(kStatusCtrl[2]), VAL_RED);
+        EXPECT_DOUBLE_EQ(interval(), 2.0);
+        EXPECT_EQ(gvChan, 3);
+
+        silence({});
+        tick();
+        EXPECT_EQ(text(kStatusCtrl[2]), "OK");
+        EXPECT_EQ(color(kStatusCtrl[2]), VAL_GREEN);
+        EXPECT_EQ(gvChan, 4);
+    }
+}
+
+TEST_F(PvmTest, OnlyTimerTicksPoll) {
+    int result = 0;
+    CallCtrlCallback(gvZKL_PVM, PVM_TIMER, EVENT_COMMIT, 0, 0, &result);
+    EXPECT_EQ(gvChan, 1);
+    EXPECT_TRUE(module_->requestLog().empty());
+}
+
+TEST_F(PvmTest, TrendRepeatsLatestValuesAndGapsOpenOrFailedChannels) {
+    auto* chart = qobject_cast<ZStripChart*>(UiControlObject(gvZKL_PVM, PVM_TREND));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->traceCount(), 4);
+    module_->setOpenInput(2, true);
+    for (int i = 0; i < 4; ++i) tick();
+    // Each tick adds the latest value of every channel read so far.
+    EXPECT_EQ(chart->pointCount(0), 4);
+    EXPECT_EQ(chart->pointCount(1), 0);  // open input: a gap
+    EXPECT_EQ(chart->pointCount(2), 2);
+    EXPECT_EQ(chart->pointCount(3), 1);
+
+    // A failed read of channel 1 breaks its line; its next good value starts a new one.
+    silence({18});
+    tick();
+    silence({});
+    EXPECT_EQ(chart->pointCount(0), 4);
+    gvChan = 1;
+    tick();
+    EXPECT_EQ(chart->pointCount(0), 5);
+    EXPECT_EQ(chart->segmentCount(0), 2);
+}

@@ -1,0 +1,163 @@
+#include "tests/pvm/pvm_fixture.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "app/main.h"
+#include "platform/clock.h"
+#include "platform/rs232.h"
+#include "platform/serial_backend.h"
+#include "platform/ui.h"
+#include "pvm/ZKL_PVM.h"
+#include "pvm/ZKL_PVM_panel.h"
+#include "uart/UART.h"
+
+namespace {
+
+// Passes everything to the simulated module, which is told to stay silent for a request whose
+// start register is in the set.
+class SilencingChannel : public SerialChannel {
+  public:
+    SilencingChannel(std::unique_ptr<SerialChannel> inner, std::shared_ptr<zklsim::Module> module,
+                     std::shared_ptr<std::set<int>> silenced)
+        : inner_(std::move(inner)), module_(module), silenced_(silenced) {}
+    int flushOut() override { return inner_->flushOut(); }
+    int flushIn() override { return inner_->flushIn(); }
+    int write(const char* data, int count) override {
+        if (count >= 4) {
+            const int reg =
+                (static_cast<unsigned char>(data[2]) << 8) | static_cast<unsigned char>(data[3]);
+            if (silenced_->count(reg)) {
+                zklsim::Faults f = module_->faults();
+                f.drop = 1;
+                module_->setFaults(f);
+            }
+        }
+        return inner_->write(data, count);
+    }
+    int read(char* data, int count, double timeout) override {
+        return inner_->read(data, count, timeout);
+    }
+    std::string errorText() const override { return inner_->errorText(); }
+
+  private:
+    std::unique_ptr<SerialChannel> inner_;
+    std::shared_ptr<zklsim::Module> module_;
+    std::shared_ptr<std::set<int>> silenced_;
+};
+
+class SilencingBackend : public SerialBackend {
+  public:
+    SilencingBackend(std::shared_ptr<zklsim::Module> module,
+                     std::shared_ptr<std::set<int>> silenced)
+        : inner_(zklsim::MakeInProcessBackend(module)), module_(module), silenced_(silenced) {}
+    std::unique_ptr<SerialChannel> open(const std::string& path, const LineSettings& line,
+                                        int* status, std::string* why) override {
+        auto ch = inner_->open(path, line, status, why);
+        if (!ch) return nullptr;
+        return std::make_unique<SilencingChannel>(std::move(ch), module_, silenced_);
+    }
+
+  private:
+    std::shared_ptr<SerialBackend> inner_;
+    std::shared_ptr<zklsim::Module> module_;
+    std::shared_ptr<std::set<int>> silenced_;
+};
+
+void ignore_popup(const std::string&, const std::string&) {}
+
+}  // namespace
+
+void PvmTest::SetUp() {
+    UiSetPopupHandler(ignore_popup);
+    ClockSetVirtual(true);
+    zklsim::Config config;
+    config.thermal = false;
+    module_ = std::make_shared<zklsim::Module>(config);
+    Rs232SetBackend(std::make_shared<SilencingBackend>(module_, silenced_));
+    wd_.write("COM_Map.txt", "COM3=/sim\n");
+    ASSERT_GE(OpenComConfig(3, "COM3", 9600, 0, 8, 1, 0, 0), 0);
+    gvCOM = 3;
+    gvID = 1;
+    // Program start state, also when the cases run one after another in one process.
+    gQuit = 0;
+    gvChan = 1;
+    gvlog_On = 0;
+    for (double& v : gvPV_last) v = NAN;
+
+    ASSERT_GE(Load_All_Panels(), 0) << UiLastErrorText();
+    ASSERT_GT(gvZKL_PVM, 0);
+    ASSERT_GT(gvMenu_PVM, 0);
+    DisplayPanel(gvZKL_PVM);
+    // A known start on every register the poll reads.
+    for (int ch = 1; ch <= 4; ++ch) setChannel(ch, 1, 250, 0);
+    module_->setReg(206, 0);
+    module_->setReg(153, 0);
+}
+
+void PvmTest::TearDown() {
+    CloseCom(3);
+    Rs232SetBackend(nullptr);
+    ClockSetVirtual(false);
+    UiSetFixedDateTime(0, 0, 0, 0, 0, -1);
+    UiSetLaunchHandler(nullptr);
+}
+
+void PvmTest::setChannel(int ch, int dp, int pv, int aux) {
+    module_->setReg(32 * (ch - 1) + 18, static_cast<uint16_t>(dp));
+    module_->setReg(156 + 10 * (ch - 1), static_cast<uint16_t>(pv));
+    module_->setReg(157 + 10 * (ch - 1), static_cast<uint16_t>(aux));
+}
+
+void PvmTest::silence(std::set<int> registers) {
+    *silenced_ = std::move(registers);
+}
+
+int PvmTest::tick() {
+    int result = 0;
+    return CallCtrlCallback(gvZKL_PVM, PVM_TIMER, EVENT_TIMER_TICK, 0, 0, &result);
+}
+
+std::string PvmTest::text(int ctrl) const {
+    std::string s;
+    EXPECT_GE(GetCtrlVal(gvZKL_PVM, ctrl, &s), 0) << "control " << ctrl;
+    return s;
+}
+
+int PvmTest::color(int ctrl) const {
+    int c = -1;
+    EXPECT_GE(GetCtrlAttribute(gvZKL_PVM, ctrl, ATTR_TEXT_COLOR, &c), 0) << "control " << ctrl;
+    return c;
+}
+
+double PvmTest::number(int ctrl) const {
+    double v = NAN;
+    EXPECT_GE(GetCtrlVal(gvZKL_PVM, ctrl, &v), 0) << "control " << ctrl;
+    return v;
+}
+
+double PvmTest::interval() const {
+    double v = 0;
+    GetCtrlAttribute(gvZKL_PVM, PVM_TIMER, ATTR_INTERVAL, &v);
+    return v;
+}
+
+int PvmTest::timerEnabled() const {
+    int v = -1;
+    GetCtrlAttribute(gvZKL_PVM, PVM_TIMER, ATTR_ENABLED, &v);
+    return v;
+}
+
+int PvmTest::checked(int item) const {
+    int v = -1;
+    EXPECT_GE(GetMenuBarAttribute(gvMenu_PVM, item, ATTR_CHECKED, &v), 0) << "item " << item;
+    return v;
+}
+
+std::string PvmTest::record(const std::string& name) const {
+    std::ifstream in(wd_.root() + "/Record/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
