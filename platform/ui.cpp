@@ -14,14 +14,14 @@
 #include "platform/ui_test_access.h"
 #include "platform/widgets.h"
 
-std::map<int, UiPanel> gvUiPanels;                          // live panels and tab pages by handle
-std::map<int, UiMenuBar> gvUiMenuBars;                      // menu bars handed out, by handle
-std::map<std::string, CtrlCallbackPtr> gvUiCtrlCallbacks;   // control callbacks by name
-std::map<std::string, MenuCallbackPtr> gvUiMenuCallbacks;   // menu callbacks by name
-std::map<std::string, PanelCallbackPtr> gvUiPanelCallbacks; // panel callbacks by name
-std::string gvUiLastError;                                  // text of the last LoadPanel failure
-int gvUiCallbackDepth = 0;                                  // callbacks running now (nesting)
-static int gvUiLastHandle = 0;                              // handles are never reused
+std::map<int, UiPanel> gvUiPanels;                           // live panels and tab pages by handle
+std::map<int, UiMenuBar> gvUiMenuBars;                       // menu bars handed out, by handle
+std::map<std::string, CtrlCallbackPtr> gvUiCtrlCallbacks;    // control callbacks by name
+std::map<std::string, MenuCallbackPtr> gvUiMenuCallbacks;    // menu callbacks by name
+std::map<std::string, PanelCallbackPtr> gvUiPanelCallbacks;  // panel callbacks by name
+std::string gvUiLastError;                                   // text of the last LoadPanel failure
+int gvUiCallbackDepth = 0;                                   // callbacks running now (nesting)
+static int gvUiLastHandle = 0;                               // handles are never reused
 
 int InitUserInterface(int argc, char** argv) {
     static int gvArgc = 0;  // QApplication keeps a reference to its argc
@@ -51,9 +51,13 @@ int RegisterPanelCallback(const char* name, PanelCallbackPtr fn) {
     return 0;
 }
 
-std::string UiLastErrorText() { return gvUiLastError; }
+std::string UiLastErrorText() {
+    return gvUiLastError;
+}
 
-int UiNewHandle() { return ++gvUiLastHandle; }
+int UiNewHandle() {
+    return ++gvUiLastHandle;
+}
 
 UiPanel* UiFindPanel(int panel) {
     auto it = gvUiPanels.find(panel);
@@ -166,7 +170,9 @@ bool PanelIsVisible(int panel) {
     return p && p->root->isVisible();
 }
 
-int GetPanelMenuBar(int panel) { return UiMenuBarOfPanel(panel); }
+int GetPanelMenuBar(int panel) {
+    return UiMenuBarOfPanel(panel);
+}
 
 int GetPanelHandleFromTabPage(int panel, int tabControl, int pageIndex, int* pageHandle) {
     int status = 0;
@@ -224,11 +230,20 @@ int GetPanelAttribute(int panel, int attribute, int* value) {
     if (!p) return UIE_BAD_HANDLE;
     int v = 0;
     switch (attribute) {
-        case ATTR_FLOATING: v = p->floating; break;
-        case ATTR_VISIBLE: v = p->root->isVisible() ? 1 : 0; break;
-        case ATTR_DIMMED: v = p->root->isEnabled() ? 0 : 1; break;
-        case ATTR_CHARSET: v = p->charset; break;
-        default: return UIE_BAD_ATTRIBUTE;
+        case ATTR_FLOATING:
+            v = p->floating;
+            break;
+        case ATTR_VISIBLE:
+            v = p->root->isVisible() ? 1 : 0;
+            break;
+        case ATTR_DIMMED:
+            v = p->root->isEnabled() ? 0 : 1;
+            break;
+        case ATTR_CHARSET:
+            v = p->charset;
+            break;
+        default:
+            return UIE_BAD_ATTRIBUTE;
     }
     if (value) *value = v;
     return 0;

@@ -201,11 +201,21 @@ int GetAttr(int panel, int control, int attribute, AttrValue* out) {
     if (!w) return status;
     out->kind = AttrValue::Int;
     switch (attribute) {
-        case ATTR_DIMMED: out->i = w->isEnabled() ? 0 : 1; return 0;
-        case ATTR_VISIBLE: out->i = w->isHidden() ? 0 : 1; return 0;
-        case ATTR_TEXT_COLOR: out->i = TextColor(w); return 0;
-        case ATTR_TEXT_BGCOLOR: out->i = Background(w); return 0;
-        case ATTR_LABEL_COLOR: out->i = TextColor(LabelWidget(w)); return 0;
+        case ATTR_DIMMED:
+            out->i = w->isEnabled() ? 0 : 1;
+            return 0;
+        case ATTR_VISIBLE:
+            out->i = w->isHidden() ? 0 : 1;
+            return 0;
+        case ATTR_TEXT_COLOR:
+            out->i = TextColor(w);
+            return 0;
+        case ATTR_TEXT_BGCOLOR:
+            out->i = Background(w);
+            return 0;
+        case ATTR_LABEL_COLOR:
+            out->i = TextColor(LabelWidget(w));
+            return 0;
         case ATTR_LABEL_TEXT:
             out->kind = AttrValue::Text;
             return LabelText(w, &out->s) ? 0 : UIE_BAD_ATTRIBUTE;
@@ -215,7 +225,8 @@ int GetAttr(int panel, int control, int attribute, AttrValue* out) {
             out->kind = AttrValue::Text;
             out->s = w->property(attribute == ATTR_ON_TEXT ? "onText" : "offText").toString();
             return 0;
-        case ATTR_CTRL_INDEX: return GetCtrlIndex(panel, control, &out->i);
+        case ATTR_CTRL_INDEX:
+            return GetCtrlIndex(panel, control, &out->i);
         case ATTR_PRECISION:
             if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
                 out->i = d->decimals();

@@ -11,11 +11,17 @@ QString UiPathFromApp(const char* path) {
     return p;
 }
 
-QColor UiColor(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor UiColor(int rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
-int UiRgb(const QColor& c) { return static_cast<int>(c.rgb() & 0xFFFFFF); }
+int UiRgb(const QColor& c) {
+    return static_cast<int>(c.rgb() & 0xFFFFFF);
+}
 
-QString UiText(const char* s) { return QString::fromUtf8(s ? s : ""); }
+QString UiText(const char* s) {
+    return QString::fromUtf8(s ? s : "");
+}
 
 void UiUpdateSwitchText(QCheckBox* box) {
     const QVariant on = box->property("onText"), off = box->property("offText");

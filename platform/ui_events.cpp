@@ -26,7 +26,7 @@
 namespace {
 
 class EventHub : public QObject {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* obj, QEvent* ev) override;
 };
@@ -168,9 +168,8 @@ void WireControl(QWidget* w) {
         };
         QObject::connect(t, &QTableWidget::cellClicked, t, cell);
         // Program-set cells run under a QSignalBlocker, so this is a user's edit.
-        QObject::connect(t, &QTableWidget::itemChanged, t, [cell](QTableWidgetItem* item) {
-            cell(item->row(), item->column());
-        });
+        QObject::connect(t, &QTableWidget::itemChanged, t,
+                         [cell](QTableWidgetItem* item) { cell(item->row(), item->column()); });
     } else if (auto* tab = qobject_cast<QTabWidget*>(w)) {
         Forward(tab->tabBar(), w);
     } else if (auto* timer = qobject_cast<ZTimer*>(w)) {

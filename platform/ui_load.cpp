@@ -17,9 +17,8 @@
 namespace {
 
 class PanelLoader : public QUiLoader {
-public:
-    QWidget* createWidget(const QString& className, QWidget* parent,
-                          const QString& name) override {
+  public:
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
         QWidget* w = nullptr;
         if (className == "ZTimer")
             w = new ZTimer(parent);
@@ -57,8 +56,8 @@ int CheckCallbacks(const QString& file, QWidget* root) {
         const QString cb = w->property("callback").toString();
         if (cb.isEmpty() || qobject_cast<QMenu*>(w)) continue;
         if (!w->property("ctrl").isValid())
-            return Fail(UIE_LOAD_FAILED, QString("%1: %2 names callback \"%3\"")
-                                             .arg(file, Describe(w), cb));
+            return Fail(UIE_LOAD_FAILED,
+                        QString("%1: %2 names callback \"%3\"").arg(file, Describe(w), cb));
         const bool isPage = w->property(kPropPanelRoot).toBool();
         const bool known = isPage ? gvUiPanelCallbacks.count(cb.toStdString())
                                   : gvUiCtrlCallbacks.count(cb.toStdString());
@@ -101,8 +100,8 @@ int CheckNumbers(const QString& file, QWidget* root) {
 // Screen readers announce a control by its accessible name; the file rarely gives one.
 void NameForAccessibility(QWidget* root) {
     for (QLabel* label : root->findChildren<QLabel*>())
-        if (QWidget* buddy = label->buddy()) buddy->setProperty(kPropLabel,
-                                                                QVariant::fromValue<QObject*>(label));
+        if (QWidget* buddy = label->buddy())
+            buddy->setProperty(kPropLabel, QVariant::fromValue<QObject*>(label));
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->property("ctrl").isValid() || !w->accessibleName().isEmpty()) continue;
         QString name;
@@ -124,9 +123,9 @@ int LoadPanel(int parent, const char* path, int panelResourceId) {
     QWidget* parentWidget = nullptr;
     if (parent != 0) {
         UiPanel* p = UiFindPanel(parent);
-        if (!p) return Fail(UIE_BAD_HANDLE, QString("LoadPanel %1: no parent panel %2")
-                                                .arg(file)
-                                                .arg(parent));
+        if (!p)
+            return Fail(UIE_BAD_HANDLE,
+                        QString("LoadPanel %1: no parent panel %2").arg(file).arg(parent));
         parentWidget = p->root;
     }
     QFile f(file);
@@ -135,13 +134,15 @@ int LoadPanel(int parent, const char* path, int panelResourceId) {
     PanelLoader loader;
     QWidget* root = loader.load(&f, nullptr);
     if (!root) {
-        const QString why = loader.errorString().isEmpty() ? "not a panel file" : loader.errorString();
+        const QString why =
+            loader.errorString().isEmpty() ? "not a panel file" : loader.errorString();
         return Fail(UIE_LOAD_FAILED, QString("LoadPanel %1: %2").arg(file, why));
     }
     if (root->property("ctrl").toInt() != panelResourceId) {
         delete root;
-        return Fail(UIE_LOAD_FAILED,
-                    QString("LoadPanel %1: no panel %2 in the file").arg(file).arg(panelResourceId));
+        return Fail(
+            UIE_LOAD_FAILED,
+            QString("LoadPanel %1: no panel %2 in the file").arg(file).arg(panelResourceId));
     }
     root->setProperty(kPropPanelRoot, true);
     for (QTabWidget* tab : root->findChildren<QTabWidget*>())

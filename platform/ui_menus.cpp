@@ -76,10 +76,17 @@ int GetMenuBarAttribute(int menuBar, int item, int attribute, int* value) {
     if (!action) action = qobject_cast<QMenu*>(o)->menuAction();
     int v = 0;
     switch (attribute) {
-        case ATTR_CHECKED: v = action->isChecked() ? 1 : 0; break;
-        case ATTR_DIMMED: v = action->isEnabled() ? 0 : 1; break;
-        case ATTR_VISIBLE: v = action->isVisible() ? 1 : 0; break;
-        default: return UIE_BAD_ATTRIBUTE;
+        case ATTR_CHECKED:
+            v = action->isChecked() ? 1 : 0;
+            break;
+        case ATTR_DIMMED:
+            v = action->isEnabled() ? 0 : 1;
+            break;
+        case ATTR_VISIBLE:
+            v = action->isVisible() ? 1 : 0;
+            break;
+        default:
+            return UIE_BAD_ATTRIBUTE;
     }
     if (value) *value = v;
     return 0;

@@ -51,8 +51,8 @@ int GetCellNumber(int panel, int control, Point cell, double* value) {
         return 0;
     }
     bool ok = false;
-    const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok)
-                                                      : v.toDouble(&ok);
+    const double d =
+        v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
     if (!ok) return UIE_TYPE_MISMATCH;
     *value = d;
     return 0;
@@ -107,9 +107,14 @@ int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int
     if (!item) return status;
     const QSignalBlocker quiet(item->tableWidget());
     switch (attribute) {
-        case ATTR_TEXT_BGCOLOR: item->setBackground(UiColor(value)); return 0;
-        case ATTR_TEXT_COLOR: item->setForeground(UiColor(value)); return 0;
-        default: return UIE_BAD_ATTRIBUTE;
+        case ATTR_TEXT_BGCOLOR:
+            item->setBackground(UiColor(value));
+            return 0;
+        case ATTR_TEXT_COLOR:
+            item->setForeground(UiColor(value));
+            return 0;
+        default:
+            return UIE_BAD_ATTRIBUTE;
     }
 }
 
@@ -122,13 +127,14 @@ int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int
     switch (attribute) {
         case ATTR_TEXT_BGCOLOR:
             v = UiRgb(item->background().style() == Qt::NoBrush ? pal.color(QPalette::Base)
-                                                               : item->background().color());
+                                                                : item->background().color());
             break;
         case ATTR_TEXT_COLOR:
             v = UiRgb(item->foreground().style() == Qt::NoBrush ? pal.color(QPalette::Text)
-                                                               : item->foreground().color());
+                                                                : item->foreground().color());
             break;
-        default: return UIE_BAD_ATTRIBUTE;
+        default:
+            return UIE_BAD_ATTRIBUTE;
     }
     if (value) *value = v;
     return 0;

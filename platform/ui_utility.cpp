@@ -26,7 +26,9 @@ int MessagePopup(const char* title, const char* message) {
     return 0;
 }
 
-void UiSetPopupHandler(PopupHandlerPtr handler) { gvUiPopupHandler = handler; }
+void UiSetPopupHandler(PopupHandlerPtr handler) {
+    gvUiPopupHandler = handler;
+}
 
 void Delay(double seconds) {
     if (seconds > 0) ClockSleep(seconds);
@@ -85,4 +87,6 @@ int LaunchExecutable(const std::string& program, const std::vector<std::string>&
     return QProcess::startDetached(QString::fromStdString(program), args) ? 0 : -1;
 }
 
-void UiSetLaunchHandler(LaunchHandlerPtr handler) { gvUiLaunchHandler = handler; }
+void UiSetLaunchHandler(LaunchHandlerPtr handler) {
+    gvUiLaunchHandler = handler;
+}

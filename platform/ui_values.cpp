@@ -20,7 +20,9 @@
 
 namespace {
 
-bool IsNumber(const QVariant& v) { return v.typeId() != QMetaType::QString; }
+bool IsNumber(const QVariant& v) {
+    return v.typeId() != QMetaType::QString;
+}
 
 int ToInt(const QVariant& v) {
     if (v.typeId() == QMetaType::Double) {
@@ -32,7 +34,9 @@ int ToInt(const QVariant& v) {
 }
 
 // Value of a ring or list item: its data when it has some, its index otherwise.
-int ItemValue(const QVariant& data, int index) { return data.isValid() ? data.toInt() : index; }
+int ItemValue(const QVariant& data, int index) {
+    return data.isValid() ? data.toInt() : index;
+}
 
 int FindRingItem(QComboBox* c, int value) {
     for (int i = 0; i < c->count(); ++i)
@@ -140,8 +144,12 @@ int GetNumber(int panel, int control, double* value) {
 
 }  // namespace
 
-int SetCtrlVal(int panel, int control, int value) { return SetValue(panel, control, value); }
-int SetCtrlVal(int panel, int control, double value) { return SetValue(panel, control, value); }
+int SetCtrlVal(int panel, int control, int value) {
+    return SetValue(panel, control, value);
+}
+int SetCtrlVal(int panel, int control, double value) {
+    return SetValue(panel, control, value);
+}
 int SetCtrlVal(int panel, int control, const char* value) {
     return SetValue(panel, control, UiText(value));
 }

@@ -96,8 +96,9 @@ void ZStripChart::setTraces(const QString& names) {
 void ZStripChart::rebuildTraces() {
     clear();
     traces_.clear();
-    static const QColor palette[] = {Qt::red, Qt::blue, QColor(0x00, 0x80, 0x00), Qt::magenta,
-                                     QColor(0xFF, 0x80, 0x00), Qt::darkCyan};
+    static const QColor palette[] = {
+        Qt::red,     Qt::blue, QColor(0x00, 0x80, 0x00), Qt::magenta, QColor(0xFF, 0x80, 0x00),
+        Qt::darkCyan};
     for (int i = 0; i < names_.size(); ++i) {
         Trace t;
         t.color = palette[i % 6];
@@ -166,7 +167,8 @@ void ZStripChart::scrollTo(qint64 nowMs) {
             ++k;
         }
     }
-    timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(nowMs));
+    timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(from),
+                        QDateTime::fromMSecsSinceEpoch(nowMs));
     if (lo > hi) {
         lo = 0;
         hi = 1;

@@ -20,7 +20,7 @@ class ZTimer : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double interval READ interval WRITE setInterval)
     Q_PROPERTY(bool timerEnabled READ timerEnabled WRITE setTimerEnabled)
-public:
+  public:
     explicit ZTimer(QWidget* parent = nullptr);
     double interval() const { return interval_; }
     // A new interval of a running timer counts from now, so the next tick comes after it.
@@ -29,11 +29,11 @@ public:
     void setTimerEnabled(bool on);
     QSize sizeHint() const override { return QSize(0, 0); }
 
-signals:
+  signals:
     // Not emitted again while a receiver of the previous tick is still running.
     void tick();
 
-private:
+  private:
     void fire();
 
     QTimer timer_;
@@ -48,7 +48,7 @@ class ZLed : public QWidget {
     Q_PROPERTY(bool on READ isOn WRITE setOn)
     Q_PROPERTY(QColor onColor READ onColor WRITE setOnColor)
     Q_PROPERTY(QColor offColor READ offColor WRITE setOffColor)
-public:
+  public:
     explicit ZLed(QWidget* parent = nullptr);
     bool isOn() const { return on_; }
     void setOn(bool on);
@@ -58,10 +58,10 @@ public:
     void setOffColor(const QColor& c);
     QSize sizeHint() const override { return QSize(18, 18); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     bool on_ = false;
     QColor onColor_ = QColor(0x00, 0xFF, 0x00);
     QColor offColor_ = QColor(0x40, 0x40, 0x40);
@@ -73,7 +73,7 @@ class ZStripChart : public QChartView {
     Q_OBJECT
     Q_PROPERTY(double span READ span WRITE setSpan)
     Q_PROPERTY(QString traces READ traces WRITE setTraces)
-public:
+  public:
     explicit ZStripChart(QWidget* parent = nullptr);
     double span() const { return span_; }
     void setSpan(double seconds);
@@ -88,7 +88,7 @@ public:
     int segmentCount(int trace) const;
     int pointCount(int trace) const;
 
-private:
+  private:
     struct Trace {
         QList<QLineSeries*> segments;
         bool inGap = true;
