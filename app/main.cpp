@@ -30,7 +30,8 @@ int load_one(const char* path, int* handle) {
     *handle = LoadPanel(0, path, 1);
     if (*handle >= 0) return 0;
     const std::string why = UiLastErrorText();
-    MessagePopup("ZKL Configuration", ("Cannot load the panel " + std::string(path) + ":\n" + why).c_str());
+    MessagePopup("ZKL Configuration",
+                 ("Cannot load the panel " + std::string(path) + ":\n" + why).c_str());
     return *handle;
 }
 

@@ -1,0 +1,94 @@
+// Renders the panels of the real program against the simulated module into PNG files:
+//   zkl-shots OUTDIR [SECONDS]
+// It starts the tool in a private installation tree, connects directly, lets the PV monitor
+// poll for SECONDS (default 20) and grabs each panel. Run it under Xvfb (scripts/screenshots.sh).
+#include <fcntl.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/main.h"
+#include "cfg/ZKL_CFG_panel.h"
+#include "platform/rs232.h"
+#include "platform/serial_backend.h"
+#include "platform/ui.h"
+#include "platform/ui_test_access.h"
+#include "sim/zkl_sim.h"
+#include "tests/support/test_workdir.h"
+#include "uart/UART_panel.h"
+
+namespace {
+
+void run_for(double seconds) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < end) {
+        ProcessSystemEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool shoot(int panel, const std::string& file) {
+    QWidget* w = UiPanelWidget(panel);
+    if (!w) return false;
+    const bool ok = w->grab().save(QString::fromStdString(file));
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: zkl-shots OUTDIR [SECONDS]\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 20.0;
+    InitUserInterface(argc, argv);
+    TestWorkdir wd;
+
+    auto module = std::make_shared<zklsim::Module>(zklsim::Config());
+    // Four channels at different set values, one with its input open.
+    const int sv[] = {850, 1200, 600, 400};
+    for (int ch = 1; ch <= 4; ++ch) module->setReg(32 * (ch - 1), sv[ch - 1]);
+    module->setOpenInput(3, true);
+    Rs232SetBackend(zklsim::MakeInProcessBackend(module));
+    // The module sits behind a pty pinned to COM9, as the demo does with zkl-sim.
+    const int pty = posix_openpt(O_RDWR | O_NOCTTY);
+    if (pty < 0 || grantpt(pty) != 0 || unlockpt(pty) != 0) return 1;
+    wd.write("COM_Map.txt", std::string("COM9=") + ptsname(pty) + "\n");
+    wd.write("Com_Stat_Used.txt", "9\n0\n0\n8\n1\n");
+
+    if (Load_All_Panels() < 0) {
+        std::fprintf(stderr, "%s\n", UiLastErrorText().c_str());
+        return 1;
+    }
+    Commu_initial();
+    DisplayPanel(gvCommu);
+    run_for(0.5);
+    bool ok = shoot(gvCommu, out + "/commu.png");
+
+    int result = 0;
+    CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, &result);
+    run_for(seconds);
+    ok = shoot(gvZKL_PVM, out + "/pvm.png") && ok;
+
+    DisplayPanel(gvZKL_CFG);
+    for (int page = 0; page < 4; ++page) {
+        SetActiveTabPage(gvZKL_CFG, CFG_TAB, page);
+        run_for(0.2);
+        ok = shoot(gvZKL_CFG, out + "/cfg-" + std::to_string(page) + ".png") && ok;
+    }
+    CloseCom(9);
+    Rs232SetBackend(nullptr);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,176 @@
+// Start-up as the program runs it: the three panels from ../ui, the restore of the saved
+// files, the connect button and live polling, and the ways the program ends.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <QWidget>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/main.h"
+#include "platform/clock.h"
+#include "platform/rs232.h"
+#include "platform/serial_backend.h"
+#include "platform/ui.h"
+#include "platform/ui_test_access.h"
+#include "pvm/ZKL_PVM.h"
+#include "sim/zkl_sim.h"
+#include "tests/support/test_workdir.h"
+#include "uart/UART.h"
+#include "uart/UART_panel.h"
+
+namespace {
+
+void ignore_popup(const std::string&, const std::string&) {}
+
+class StartupTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        UiSetPopupHandler(ignore_popup);
+        ClockSetVirtual(true);
+        zklsim::Config config;
+        config.thermal = false;
+        module_ = std::make_shared<zklsim::Module>(config);
+        Rs232SetBackend(zklsim::MakeInProcessBackend(module_));
+        // A pinned device must exist to be listed: a pty stands in for the adapter, and the
+        // in-process backend answers behind whatever path is opened. A high number stays clear
+        // of the machine's own ports, which the inventory lists too.
+        pty_ = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(pty_, 0);
+        ASSERT_EQ(grantpt(pty_), 0);
+        ASSERT_EQ(unlockpt(pty_), 0);
+        wd_.write("COM_Map.txt", std::string("COM200=") + ptsname(pty_) + "\n");
+        gQuit = 0;
+    }
+    void TearDown() override {
+        CloseCom(gvCOM);
+        Rs232SetBackend(nullptr);
+        ClockSetVirtual(false);
+        if (pty_ >= 0) close(pty_);
+    }
+
+    void start() {
+        ASSERT_GE(Load_All_Panels(), 0) << UiLastErrorText();
+        Commu_initial();
+        DisplayPanel(gvCommu);
+    }
+    std::string text(int panel, int ctrl) {
+        std::string s;
+        GetCtrlVal(panel, ctrl, &s);
+        return s;
+    }
+    int value(int panel, int ctrl) {
+        int v = -1;
+        GetCtrlVal(panel, ctrl, &v);
+        return v;
+    }
+    // Runs the event loop for a while of real time, so real timers tick.
+    void run_for(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end && !gQuit) {
+            ProcessSystemEvents();
+            QTest::qWait(10);
+        }
+    }
+
+    TestWorkdir wd_;
+    std::shared_ptr<zklsim::Module> module_;
+    int pty_ = -1;
+};
+
+TEST_F(StartupTest, WithNoSavedFilesTheListedPortIsOpenedAndTheFieldsKeepTheirDefaults) {
+    start();
+    EXPECT_TRUE(PanelIsVisible(gvCommu));
+    EXPECT_FALSE(PanelIsVisible(gvZKL_PVM));
+    int items = 0;
+    GetNumListItems(gvCommu, COMMU_PORT_LIST, &items);
+    ASSERT_GE(items, 1);
+    std::string last;
+    GetLabelFromIndex(gvCommu, COMMU_PORT_LIST, items - 1, &last);
+    EXPECT_NE(last.find("(COM200)"), std::string::npos) << last;
+    EXPECT_EQ(value(gvCommu, COMMU_PORT_NUM), 200);
+    // No "Com_Stat_Used.txt": the inventory's choice opens with the panel's line settings.
+    EXPECT_EQ(text(gvCommu, COMMU_STATUS), "Open COM200-9600-N81 OK");
+    EXPECT_EQ(wd_.read("Com_Stat_Used.txt"), "200\n0\n0\n8\n1\n");
+    int scan_type = -1;
+    GetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, &scan_type);
+    EXPECT_EQ(scan_type, 0);
+    EXPECT_EQ(gvID, value(gvCommu, COMMU_ADDR));
+}
+
+TEST_F(StartupTest, SavedSettingsAreRestored) {
+    module_->setConfigLine(5, 14);  // 38400 bit/s, E81
+    wd_.write("Com_Stat_Used.txt", "200\n2\n2\n8\n1\n");
+    wd_.write("ZKL_ID.txt", "5\n");
+    wd_.write("Scan_type_Used.txt", "1");
+    start();
+    EXPECT_EQ(gvID, 5);
+    EXPECT_EQ(value(gvCommu, COMMU_ADDR), 5);
+    EXPECT_EQ(value(gvCommu, COMMU_BAUD), 2);
+    int scan_type = -1;
+    GetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, &scan_type);
+    EXPECT_EQ(scan_type, 1);
+    EXPECT_EQ(text(gvCommu, COMMU_STATUS), "Open COM200-38400-E81 OK");
+}
+
+TEST_F(StartupTest, AnUnrecognisedFramingClosesThePort) {
+    wd_.write("Com_Stat_Used.txt", "200\n2\n0\n7\n1\n");
+    start();
+    EXPECT_EQ(text(gvCommu, COMMU_STATUS), "Close COM PORT");
+}
+
+TEST_F(StartupTest, ConnectShowsLiveValuesOnThePvMonitorByRealTimerTicks) {
+    for (int ch = 1; ch <= 4; ++ch) {
+        module_->setReg(32 * (ch - 1) + 18, 1);
+        module_->setReg(156 + 10 * (ch - 1), 200 + ch);
+    }
+    start();
+    int result = 0;
+    CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, &result);
+    EXPECT_EQ(text(gvCommu, COMMU_STATUS), "Read FW OK");
+    EXPECT_TRUE(PanelIsVisible(gvZKL_PVM));
+    EXPECT_FALSE(PanelIsVisible(gvCommu));
+    // The first interval comes from the panel file; every good tick re-arms at 0.75 s.
+    run_for(2600);
+    std::string pv1;
+    GetCtrlVal(gvZKL_PVM, 19, &pv1);
+    EXPECT_EQ(pv1, "20.1");
+    std::string status1;
+    GetCtrlVal(gvZKL_PVM, 26, &status1);
+    EXPECT_EQ(status1, "OK");
+    EXPECT_EQ(wd_.read("ZKL_ID_BAUD_RTU.txt"), "1\n0\n0\n");
+}
+
+TEST_F(StartupTest, ClosingThePvMonitorEndsTheProgramEvenWhilePolling) {
+    start();
+    int result = 0;
+    CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, &result);
+    ASSERT_TRUE(PanelIsVisible(gvZKL_PVM));
+    QWidget* pvm = UiPanelWidget(gvZKL_PVM);
+    ASSERT_NE(pvm, nullptr);
+    pvm->close();  // the close box
+    ProcessSystemEvents();
+    EXPECT_EQ(gQuit, 1);
+    EXPECT_EQ(Run_Event_Loop(), 0);  // returns at once once gQuit is set
+}
+
+TEST_F(StartupTest, ClosingTheCommunicationPanelEndsTheProgram) {
+    start();
+    QWidget* commu = UiPanelWidget(gvCommu);
+    ASSERT_NE(commu, nullptr);
+    commu->close();
+    ProcessSystemEvents();
+    EXPECT_EQ(gQuit, 1);
+}
+
+TEST_F(StartupTest, AMissingPanelFileIsReportedNotIgnored) {
+    std::remove((wd_.root() + "/ui/ZKL_CFG.uir").c_str());
+    EXPECT_LT(Load_All_Panels(), 0);
+    EXPECT_NE(UiLastErrorText().find("ZKL_CFG.uir"), std::string::npos);
+}
+
+}  // namespace
