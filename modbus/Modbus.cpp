@@ -13,6 +13,9 @@ namespace {
 
 // Record of the latest transaction; the space before ".txt" is part of the name.
 constexpr const char* kRecordFile = "Mobus_Error .txt";
+// The comma in these two messages is the Big5 full-width comma, the two bytes A1 41.
+constexpr const char* kEchoMismatch = "Verify W CRC error\xA1\x41not match\n";
+constexpr const char* kSuccess = "No error\xA1\x41Modbus RW OK!\n";
 constexpr int kRequestLength = 8;
 // The longest frame the CRC routines handle, and so the longest answer a read may ask for:
 // 125 registers give 2 * 125 + 5 = 255 bytes.
@@ -218,20 +221,13 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         if (rx[rx_length - 2] != tx[6] || rx[rx_length - 1] != tx[7]) {
             dump_hex(f, "Modbus Tx: (HEX)\n", tx, kRequestLength);
             dump_hex(f, "Modbus Rx: (HEX)\n", rx, rx_length);
-            // "\xA1\x41" is the Big5 full-width comma.
-            record(f,
-                   "Verify W CRC error"
-                   "\xA1\x41"
-                   "not match\n");
+            record(f, kEchoMismatch);
             return close_record(f, -4);
         }
     }
 
     dump_hex(f, "Modbus Tx: (HEX)\n", tx, kRequestLength);
     dump_hex(f, "Modbus Rx: (HEX)\n", rx, rx_length);
-    record(f,
-           "No error"
-           "\xA1\x41"
-           "Modbus RW OK!\n");
+    record(f, kSuccess);
     return close_record(f, 1);
 }
