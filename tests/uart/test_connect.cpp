@@ -42,7 +42,7 @@ void ClickConnect() {
 }
 
 TEST_F(CommuTest, DirectConnectionHandsOverToThePvMonitor) {
-    LoadPanels(true);
+    LoadPanels();
     zklsim::Config config;
     config.address = 5;
     config.lineCode = 14;  // 38400 E81
@@ -100,7 +100,7 @@ void PrintTo(const RefusedCase& c, std::ostream* os) {
 class DirectRefused : public CommuTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(DirectRefused, StaysOnTheCommunicationPanel) {
-    LoadPanels(true);
+    LoadPanels();
     zklsim::Config config;
     config.address = GetParam().moduleAddress;
     config.hardware = GetParam().hardware;
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DirectRefused, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommuTest, ConnectActsOnCommitOnly) {
-    LoadPanels(true);
+    LoadPanels();
     UseModule(zklsim::Config());
     ASSERT_EQ(Set_COM_PORT_on_off(1), 1);
     int result = 0;

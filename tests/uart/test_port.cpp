@@ -268,6 +268,18 @@ TEST_F(CommuTest, PickingAPortOpensItAndStartsTheScan) {
     EXPECT_EQ(Int(COMMU_ADDR), 1);
     // One pick, one start: the port was opened for the pick and once more by the scan start.
     EXPECT_EQ(ports->opened.size(), 2u);
+
+    // From the keyboard: Enter on the current item picks it.
+    Stop_Scan_on_Esc();
+    SetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, 0);
+    ports->opened.clear();
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(Int(COMMU_PORT_NUM), 3);
+    EXPECT_EQ(gvCOM, 3);
+    EXPECT_EQ(ports->opened.size(), 1u);
+    EXPECT_EQ(Status(), "Read FW Error");  // the fake port never answers
 }
 
 }  // namespace

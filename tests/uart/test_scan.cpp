@@ -51,7 +51,7 @@ class ScanFinds : public CommuTest, public ::testing::WithParamInterface<FoundCa
 
 TEST_P(ScanFinds, ModuleAtItsCombination) {
     const FoundCase& c = GetParam();
-    LoadPanels(true);
+    LoadPanels();
     zklsim::Config config;
     config.address = c.address;
     config.lineCode = c.lineCode;
@@ -112,7 +112,7 @@ TEST_F(CommuTest, ScanShowsEachStepAndDimsWhileSearching) {
 }
 
 TEST_F(CommuTest, ExhaustedScanEndsAtAddress255) {
-    LoadPanels(true);
+    LoadPanels();
     zklsim::Config config;
     config.address = 1;
     UseModule(config)->setFaults([] {
@@ -148,7 +148,7 @@ TEST_F(CommuTest, ExhaustedScanEndsAtAddress255) {
 }
 
 TEST_F(CommuTest, ScanRunsOnTheTimersOwnTicks) {
-    LoadPanels(true);
+    LoadPanels();
     zklsim::Config config;
     config.address = 1;
     config.lineCode = 6;  // 38400 N81: the third try
@@ -166,7 +166,7 @@ TEST_F(CommuTest, ScanRunsOnTheTimersOwnTicks) {
 }
 
 TEST_F(CommuTest, HardwareCode14IsAcceptedByTheScan) {
-    LoadPanels(true);
+    LoadPanels();
     zklsim::Config config;
     config.address = 1;
     config.hardware = 0x14;
@@ -182,7 +182,7 @@ TEST_F(CommuTest, HardwareCode14IsAcceptedByTheScan) {
 }
 
 TEST_F(CommuTest, EscStopsTheScanWhereItStands) {
-    LoadPanels(true);
+    LoadPanels();
     zklsim::Config config;
     config.address = 200;
     UseModule(config);

@@ -58,32 +58,27 @@ void CommuTest::SetUp() {
     gvHW = gvFW = 0;
     gvChan = 0;
     gvAL_idx = 0;
-    gvCommu = gvZKL_PVM = gvMenu_PVM = 0;
+    gvCommu = gvZKL_PVM = gvZKL_CFG = gvMenu_PVM = gvMenu_CFG = 0;
 }
 
 void CommuTest::TearDown() {
     for (int n = 1; n <= 256; ++n) CloseCom(n);
     Rs232SetBackend(nullptr);
-    if (gvZKL_PVM > 0) DiscardPanel(gvZKL_PVM);
-    if (gvCommu > 0) DiscardPanel(gvCommu);
-    gvCommu = gvZKL_PVM = gvMenu_PVM = 0;
+    for (int* panel : {&gvZKL_CFG, &gvZKL_PVM, &gvCommu}) {
+        if (*panel > 0) DiscardPanel(*panel);
+        *panel = 0;
+    }
+    gvMenu_PVM = gvMenu_CFG = gvCFG = gvAL = gvOther = gvCali = 0;
     ClockSetVirtual(false);
     UiSetPopupHandler(nullptr);
 }
 
-void CommuTest::LoadPanels(bool withPvm) {
-    RegisterPanelCallback("Commu_F", Commu_F);
-    RegisterPanelCallback("ZKL_PVM_F", ZKL_PVM_F);
-    UART_register_callbacks();
-    gvCommu = LoadPanel(0, "../ui/UART.uir", 1);
-    ASSERT_GT(gvCommu, 0) << UiLastErrorText();
-    if (withPvm) {
-        PVM_register_callbacks();
-        gvZKL_PVM = LoadPanel(0, "../ui/ZKL_PVM.uir", 1);
-        ASSERT_GT(gvZKL_PVM, 0) << UiLastErrorText();
-        gvMenu_PVM = GetPanelMenuBar(gvZKL_PVM);
-        ASSERT_GT(gvMenu_PVM, 0);
-    }
+void CommuTest::LoadPanels() {
+    // The start-up path: every module's callbacks, the three panels, menu bars and pages.
+    ASSERT_EQ(Load_All_Panels(), 0) << UiLastErrorText();
+    ASSERT_GT(gvCommu, 0);
+    ASSERT_GT(gvZKL_PVM, 0);
+    ASSERT_GT(gvMenu_PVM, 0);
     DisplayPanel(gvCommu);
 }
 

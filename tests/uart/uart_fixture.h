@@ -33,8 +33,8 @@ class CommuTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Loads the communication panel (and the PV monitor panel when withPvm) as start-up does.
-    void LoadPanels(bool withPvm = false);
+    // Loads the three panels as start-up does and shows the communication panel.
+    void LoadPanels();
     // "COM<n>=<path>" lines for COM_Map.txt.
     void MapPorts(const std::vector<int>& numbers);
     static std::string PathOf(int number);
