@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zkl-shots OUTDIR [SECONDS]\n");
         return 2;
     }
-    const std::string out = argv[1];
+    // Absolute before the private tree becomes the working directory.
+    const std::string out = std::filesystem::absolute(argv[1]).string();
     const double seconds = argc > 2 ? std::atof(argv[2]) : 20.0;
     InitUserInterface(argc, argv);
     TestWorkdir wd;
