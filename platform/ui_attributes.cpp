@@ -63,12 +63,12 @@ int Background(QWidget* w) {
 }
 
 // The text a user reads as the control's name: its label, or for buttons their own text.
-bool SetLabelText(QWidget* w, const QString& text) {
+void SetLabelText(QWidget* w, const QString& text) {
     if (QLabel* label = UiLabelOf(w)) {
         label->setText(text);
     } else if (auto* box = qobject_cast<QCheckBox*>(w);
                box && (box->property("onText").isValid() || box->property("offText").isValid())) {
-        return false;  // a switch shows its on/off text; it has no label of its own
+        w->setProperty(kPropLabelText, text);  // a switch shows its on/off text instead
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         b->setText(text);
     } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->property("indicator").toBool()) {
@@ -76,14 +76,16 @@ bool SetLabelText(QWidget* w, const QString& text) {
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
         g->setTitle(text);
     } else {
-        return false;
+        // An unlabelled field: keep the text for reading back and for screen readers.
+        w->setProperty(kPropLabelText, text);
     }
     w->setAccessibleName(UiPlainText(text));
-    return true;
 }
 
-bool LabelText(QWidget* w, QString* text) {
-    if (QLabel* label = UiLabelOf(w))
+void LabelText(QWidget* w, QString* text) {
+    if (w->property(kPropLabelText).isValid())
+        *text = w->property(kPropLabelText).toString();
+    else if (QLabel* label = UiLabelOf(w))
         *text = label->text();
     else if (auto* b = qobject_cast<QAbstractButton*>(w))
         *text = b->text();
@@ -92,8 +94,7 @@ bool LabelText(QWidget* w, QString* text) {
     else if (auto* g = qobject_cast<QGroupBox*>(w))
         *text = g->title();
     else
-        return false;
-    return true;
+        *text = w->accessibleName();
 }
 
 // The widget whose colour is the label colour: the buddy label, else the control itself.
@@ -134,7 +135,8 @@ int SetAttr(int panel, int control, int attribute, const AttrValue& v) {
             return 0;
         case ATTR_LABEL_TEXT:
             if (number) return UIE_TYPE_MISMATCH;
-            return SetLabelText(w, v.s) ? 0 : UIE_BAD_ATTRIBUTE;
+            SetLabelText(w, v.s);
+            return 0;
         case ATTR_ON_TEXT:
         case ATTR_OFF_TEXT: {
             auto* box = qobject_cast<QCheckBox*>(w);
@@ -218,7 +220,8 @@ int GetAttr(int panel, int control, int attribute, AttrValue* out) {
             return 0;
         case ATTR_LABEL_TEXT:
             out->kind = AttrValue::Text;
-            return LabelText(w, &out->s) ? 0 : UIE_BAD_ATTRIBUTE;
+            LabelText(w, &out->s);
+            return 0;
         case ATTR_ON_TEXT:
         case ATTR_OFF_TEXT:
             if (!qobject_cast<QCheckBox*>(w)) return UIE_BAD_ATTRIBUTE;

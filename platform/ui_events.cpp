@@ -155,6 +155,15 @@ void WireControl(QWidget* w) {
         Forward(s->findChild<QLineEdit*>(), w);
         UiNoteCommitted(w);
         QObject::connect(s, &QAbstractSpinBox::editingFinished, s, [w] { EditFinished(w); });
+        // A step by arrow or wheel commits at once, as a typed value does with Enter.
+        auto stepped = [w] {
+            w->setProperty(kPropEnter, true);
+            EditFinished(w);
+        };
+        if (auto* z = qobject_cast<ZSpinBox*>(s))
+            QObject::connect(z, &ZSpinBox::stepped, z, stepped);
+        if (auto* z = qobject_cast<ZDoubleSpinBox*>(s))
+            QObject::connect(z, &ZDoubleSpinBox::stepped, z, stepped);
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         UiNoteCommitted(w);
         QObject::connect(e, &QLineEdit::editingFinished, e, [w] { EditFinished(w); });

@@ -26,6 +26,10 @@ class PanelLoader : public QUiLoader {
             w = new ZLed(parent);
         else if (className == "ZStripChart")
             w = new ZStripChart(parent);
+        else if (className == "QSpinBox")
+            w = new ZSpinBox(parent);
+        else if (className == "QDoubleSpinBox")
+            w = new ZDoubleSpinBox(parent);
         else
             return QUiLoader::createWidget(className, parent, name);
         w->setObjectName(name);

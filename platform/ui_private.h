@@ -47,6 +47,7 @@ inline constexpr char kPropLabel[] = "zklLabel";          // the control's label
 inline constexpr char kPropMenuBar[] = "zklMenuBar";      // menu bar handle of a panel root
 inline constexpr char kPropCommitted[] = "zklCommitted";  // text at the last commit or set
 inline constexpr char kPropEnter[] = "zklEnter";          // Enter pressed since last commit
+inline constexpr char kPropLabelText[] = "zklLabelText";  // label of a control without one
 inline constexpr char kPropTextColor[] = "zklTextColor";
 inline constexpr char kPropBgColor[] = "zklBgColor";
 

@@ -44,6 +44,18 @@ void ZTimer::fire() {
     if (self) firing_ = false;
 }
 
+void ZSpinBox::stepBy(int steps) {
+    const int before = value();
+    QSpinBox::stepBy(steps);
+    if (value() != before) emit stepped();
+}
+
+void ZDoubleSpinBox::stepBy(int steps) {
+    const double before = value();
+    QDoubleSpinBox::stepBy(steps);
+    if (value() != before) emit stepped();
+}
+
 ZLed::ZLed(QWidget* parent) : QWidget(parent) {}
 
 void ZLed::setOn(bool on) {

@@ -4,7 +4,9 @@
 
 #include <QChartView>
 #include <QColor>
+#include <QDoubleSpinBox>
 #include <QList>
+#include <QSpinBox>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -40,6 +42,26 @@ class ZTimer : public QWidget {
     double interval_ = 1.0;
     bool enabled_ = true;
     bool firing_ = false;
+};
+
+// Numeric controls that tell a user's step (arrow button, arrow key, wheel) from a value the
+// program sets: Qt's valueChanged fires for both.
+class ZSpinBox : public QSpinBox {
+    Q_OBJECT
+  public:
+    using QSpinBox::QSpinBox;
+    void stepBy(int steps) override;
+  signals:
+    void stepped();
+};
+
+class ZDoubleSpinBox : public QDoubleSpinBox {
+    Q_OBJECT
+  public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    void stepBy(int steps) override;
+  signals:
+    void stepped();
 };
 
 // Round lamp: on or off, each state with its own colour.

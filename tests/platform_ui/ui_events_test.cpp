@@ -42,9 +42,19 @@ TEST_F(UiPanelTest, NumericCommitsOnEnterOrAfterAnEditButNotOnMereFocusLoss) {
 
     gCtrlEvents.clear();
     W(kName)->setFocus();  // focus leaves without a change
-    spin->setFocus();
-    QTest::keyClick(spin, Qt::Key_Up);  // a change, committed when focus leaves
     EXPECT_TRUE(gCtrlEvents.empty());
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Up);  // a step commits at once, once
+    EXPECT_EQ(gCtrlEvents, (Events{{panel, kCount, EVENT_COMMIT, 0, 0}}));
+    W(kName)->setFocus();
+    EXPECT_EQ(gCtrlEvents.size(), 1u);
+    GetCtrlVal(panel, kCount, &v);
+    EXPECT_EQ(v, 43);
+
+    gCtrlEvents.clear();  // typed, then focus leaves: commits without Enter
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, "7");
     W(kName)->setFocus();
     EXPECT_EQ(gCtrlEvents, (Events{{panel, kCount, EVENT_COMMIT, 0, 0}}));
 

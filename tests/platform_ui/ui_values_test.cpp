@@ -98,10 +98,9 @@ TEST_F(UiPanelTest, AttributesRoundTrip) {
         const char* value;
     };
     const TextCase texts[] = {
-        {kCount, ATTR_LABEL_TEXT, "Amount"},
-        {kGo, ATTR_LABEL_TEXT, "讀取全部 (F4)"},
-        {kSwitch, ATTR_ON_TEXT, "On"},
-        {kSwitch, ATTR_OFF_TEXT, "Off"},
+        {kCount, ATTR_LABEL_TEXT, "Amount"},   {kGo, ATTR_LABEL_TEXT, "讀取全部 (F4)"},
+        {kSwitch, ATTR_ON_TEXT, "On"},         {kSwitch, ATTR_OFF_TEXT, "Off"},
+        {kSwitch, ATTR_LABEL_TEXT, "PV read"}, {kTable, ATTR_LABEL_TEXT, "Channel"},
     };
     for (const TextCase& c : texts) {
         SCOPED_TRACE(c.value);
