@@ -71,6 +71,8 @@ TEST_F(PvmTest, DeadModuleMarksOneChannelPerTick) {
     f.drop = -1;
     module_->setFaults(f);
     SetCtrlVal(gvZKL_PVM, kAuxCtrl[0], 12.5);
+    gvlog_On = 1;
+    UiSetFixedDateTime(2021, 1, 2, 3, 4, 5);
     for (int n = 1; n <= 4; ++n) {
         SCOPED_TRACE(n);
         ASSERT_EQ(gvChan, n);
@@ -84,6 +86,8 @@ TEST_F(PvmTest, DeadModuleMarksOneChannelPerTick) {
     }
     EXPECT_EQ(gvChan, 1);
     EXPECT_DOUBLE_EQ(number(kAuxCtrl[0]), 12.5);  // untouched by a failed tick
+    EXPECT_EQ(record("ZKL_PV_2021-01-02_03.txt"),
+              "TIME\tPV-CH1\tPV-CH2\tPV-CH3\tPV-CH4\t\n03:04:05\tRxNG\tRxNG\tRxNG\tRxNG\tNG\t\n");
 
     // The module answers again: the next tick is good and fast again.
     module_->setFaults(zklsim::Faults());
