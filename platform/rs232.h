@@ -36,5 +36,5 @@ int ComWrt(int port, const char* buffer, int count);
 int ComRd(int port, char* buffer, int count);
 
 // Why the last failing call on this port failed, for the user ("open /dev/ttyUSB0: Permission
-// denied; add the user to the dialout group"). Empty when the last call succeeded.
+// denied (add your user to the dialout group)"). Empty when the last call succeeded.
 std::string ComLastErrorText(int port);

@@ -34,7 +34,7 @@ const char* framing_name(const LineSettings& line) {
 
 class QtChannel : public SerialChannel {
   public:
-    QtChannel(const std::string& path) : path_(path) {
+    explicit QtChannel(const std::string& path) : path_(path) {
         port_.setPortName(QString::fromStdString(path));
     }
     ~QtChannel() override {
@@ -42,12 +42,15 @@ class QtChannel : public SerialChannel {
     }
 
     int open(const LineSettings& line, std::string* why) {
+        // Before the open these setters only record the values; open() applies them and fails
+        // with UnsupportedOperationError when the device refuses one.
         port_.setBaudRate(static_cast<qint32>(line.baudRate));
         port_.setDataBits(static_cast<QSerialPort::DataBits>(line.dataBits));
         port_.setStopBits(line.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
         port_.setFlowControl(QSerialPort::NoFlowControl);
-        // Parity goes on after the open: a pty refuses it, and only then can that refusal be
-        // told apart from a missing or busy device.
+        // Parity goes on after the open, so that its refusal is told apart from a missing or busy
+        // device. A pty cannot carry parity and some kernels refuse it there: such a line opens
+        // without it, while a real UART that refuses it fails the open.
         port_.setParity(QSerialPort::NoParity);
         if (!port_.open(QIODevice::ReadWrite)) return open_failure(why);
         if (line.parity != 0) {
