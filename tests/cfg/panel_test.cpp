@@ -98,16 +98,17 @@ std::vector<Control> NamedControls() {
     return v;
 }
 
-std::string ClassOf(int panel, int ctrl) {
+// The adapter may stand in a subclass for a Qt class; what counts is the kind.
+bool IsA(int panel, int ctrl, const char* cls) {
     QObject* o = UiControlObject(panel, ctrl);
-    return o ? o->metaObject()->className() : "(none)";
+    return o && o->inherits(cls);
 }
 
 class PanelTest : public CfgPanelTest {};
 
 TEST_F(PanelTest, NamedControlsExistWithTheirKind) {
     for (const Control& c : NamedControls()) {
-        EXPECT_EQ(ClassOf(*c.panel, c.ctrl), c.cls) << "control " << c.ctrl;
+        EXPECT_TRUE(IsA(*c.panel, c.ctrl, c.cls)) << "control " << c.ctrl << " is no " << c.cls;
         int on = -1;
         if (std::string(c.cls) == "ZTimer") {
             EXPECT_GE(GetCtrlAttribute(*c.panel, c.ctrl, ATTR_ENABLED, &on), 0);
@@ -131,7 +132,7 @@ TEST_F(PanelTest, ParameterFieldsHoldEveryRegisterValue) {
         int precision = -1;
         ASSERT_GE(GetCtrlAttribute(gvCFG, p->control, ATTR_PRECISION, &precision), 0);
         if (p->is_int) {
-            EXPECT_EQ(ClassOf(gvCFG, p->control), "QSpinBox");
+            EXPECT_TRUE(IsA(gvCFG, p->control, "QSpinBox"));
             for (int v : {0, 65535}) {
                 SetCtrlVal(gvCFG, p->control, v);
                 int back = -1;
@@ -140,7 +141,7 @@ TEST_F(PanelTest, ParameterFieldsHoldEveryRegisterValue) {
             }
             continue;
         }
-        EXPECT_EQ(ClassOf(gvCFG, p->control), "QDoubleSpinBox");
+        EXPECT_TRUE(IsA(gvCFG, p->control, "QDoubleSpinBox"));
         // Before the first read the DP-dependent fields agree with the DP field's default.
         EXPECT_EQ(precision, p->decimals == PARAS_DECIMALS_DP ? 1 : p->decimals);
         std::vector<int> precisions = {precision};

@@ -87,9 +87,10 @@ void CatchPopup(const std::string& title, const std::string& message) {
     gPopups.push_back(title + "|" + message);
 }
 
-std::string ClassOf(int panel, int control) {
+// The adapter may stand in a subclass for a Qt class; what counts is the kind.
+bool IsA(int panel, int control, const char* cls) {
     QObject* o = UiControlObject(panel, control);
-    return o ? o->metaObject()->className() : "";
+    return o && o->inherits(cls);
 }
 
 class RegistryTest : public ::testing::Test {
@@ -118,7 +119,7 @@ class RegistryTest : public ::testing::Test {
         EXPECT_EQ(c[1], control);
         switch (kind) {
             case Kind::Text: {
-                EXPECT_EQ(ClassOf(panel, control), "QLabel");
+                EXPECT_TRUE(IsA(panel, control, "QLabel"));
                 const std::string probe = "id " + std::to_string(id);
                 Set_String(id, probe.c_str());
                 std::string back;
@@ -127,33 +128,33 @@ class RegistryTest : public ::testing::Test {
                 break;
             }
             case Kind::Int:
-                EXPECT_EQ(ClassOf(panel, control), "QSpinBox");
+                EXPECT_TRUE(IsA(panel, control, "QSpinBox"));
                 Set_int_Value(id, 3);
                 EXPECT_EQ(Get_int_Value(id), 3);
                 break;
             case Kind::Float:
-                EXPECT_EQ(ClassOf(panel, control), "QDoubleSpinBox");
+                EXPECT_TRUE(IsA(panel, control, "QDoubleSpinBox"));
                 Set_Ctrl_Attribute(id, ATTR_PRECISION, 1);
                 Set_float_Value(id, 12.5f);
                 EXPECT_FLOAT_EQ(Get_float_Value(id), 12.5f);
                 break;
             case Kind::Switch:
             case Kind::Lamp:
-                EXPECT_EQ(ClassOf(panel, control), kind == Kind::Lamp ? "ZLed" : "QCheckBox");
+                EXPECT_TRUE(IsA(panel, control, kind == Kind::Lamp ? "ZLed" : "QCheckBox"));
                 Set_int_Value(id, 1);
                 EXPECT_EQ(Get_int_Value(id), 1);
                 Set_int_Value(id, 0);
                 EXPECT_EQ(Get_int_Value(id), 0);
                 break;
             case Kind::Button: {
-                EXPECT_EQ(ClassOf(panel, control), "QPushButton");
+                EXPECT_TRUE(IsA(panel, control, "QPushButton"));
                 std::string label;
                 Get_Ctrl_Attribute_TEXT(id, ATTR_LABEL_TEXT, &label);
                 EXPECT_EQ(label, name);
                 break;
             }
             case Kind::Timer:
-                EXPECT_EQ(ClassOf(panel, control), "ZTimer");
+                EXPECT_TRUE(IsA(panel, control, "ZTimer"));
                 EXPECT_EQ(Get_Ctrl_Attribute(id, ATTR_ENABLED), 0);
                 break;
             case Kind::Menu: {
