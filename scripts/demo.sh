@@ -11,7 +11,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
-bin=$PWD/build/stage/bin
+bin=$PWD/${ZKL_BUILD_DIR:-build}/stage/bin
 link=$bin/ttyZKL-sim
 port=${ZKL_DEMO_COM:-30}
 
