@@ -3,13 +3,16 @@
 #include "uart/UART.h"
 
 #include "platform/ui.h"
+#include "uart/UART_internal.h"
 
-int gvCOM = 0;       // number of the port last opened or tried
-int gvID = 1;        // slave address of every Modbus request
-int gvBAUD_idx = 0;  // baud-rate index under test or last taken, 0..3
-int gvRTU_idx = 0;   // framing index under test or last taken, 0..3
-int gvHW = 0;        // hardware code of the module the scan found
-int gvFW = 0;        // firmware code of the module the scan found
+int gvCOM = 0;                  // number of the port last opened or tried
+int gvID = 1;                   // slave address of every Modbus request
+int gvBAUD_idx = 0;             // baud-rate index under test or last taken, 0..3
+int gvRTU_idx = 0;              // framing index under test or last taken, 0..3
+int gvHW = 0;                   // hardware code of the module the scan found
+int gvFW = 0;                   // firmware code of the module the scan found
+bool gvPickReleased = false;    // a port-list release was handled; its commit is still to come
+double gvPickReleasedAt = 0.0;  // when that release was handled (seconds, platform/clock.h)
 
 void UART_register_callbacks(void) {
     RegisterCtrlCallback("AutoScan", AutoScan);

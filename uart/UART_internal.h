@@ -19,6 +19,10 @@ inline constexpr int kDataBits = 8;
 inline constexpr int kScanLastAddress = 254;
 inline constexpr int kScanSteps = kScanLastAddress * 16;
 
+// The port list's last handled release (see ListClick); defined with the module's globals.
+extern bool gvPickReleased;
+extern double gvPickReleasedAt;
+
 // Status text of the communication panel: text and colour always set together.
 void uart_status(const char* text, int colour);
 // Text only; the colour stays as it is.

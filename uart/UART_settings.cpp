@@ -12,9 +12,7 @@
 namespace {
 
 // A mouse pick on the list arrives as a release and then as a commit of the same click; the
-// pick must open the port and connect once. Set at a handled release, cleared by the next event.
-bool gvPickReleased = false;
-double gvPickReleasedAt = 0.0;  // when that release was handled (seconds, clock.h)
+// pick must open the port and connect once.
 const double kSameClickSeconds = 0.5;
 
 // True when this commit is the second half of the click just handled.
