@@ -1,5 +1,6 @@
 // User actions reach callbacks, program actions never do.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -199,6 +200,18 @@ TEST_F(UiPanelTest, TableCellClickCommitsWithRowAndColumn) {
     EXPECT_EQ(gCtrlEvents, (Events{{panel, kTable, EVENT_LEFT_CLICK, 2, 3},
                                    {panel, kTable, EVENT_LEFT_CLICK_UP, 2, 3},
                                    {panel, kTable, EVENT_COMMIT, 2, 3}}));
+
+    gCtrlEvents.clear();                       // a user's edit of a cell commits it
+    table->edit(table->model()->index(0, 3));  // an empty cell
+    QWidget* editor = table->indexWidget(table->model()->index(0, 3));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "12");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ProcessSystemEvents();  // the view takes the editor's data in a queued call
+    EXPECT_EQ(gCtrlEvents, (Events{{panel, kTable, EVENT_COMMIT, 1, 4}}));
+    int v = 0;
+    GetTableCellVal(panel, kTable, MakePoint(4, 1), &v);
+    EXPECT_EQ(v, 12);
 }
 
 TEST_F(UiPanelTest, RingAndListCommitOnUserChoiceOnly) {
