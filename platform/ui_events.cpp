@@ -180,6 +180,8 @@ void WireControl(QWidget* w) {
         QObject::connect(t, &QTableWidget::itemChanged, t,
                          [cell](QTableWidgetItem* item) { cell(item->row(), item->column()); });
     } else if (auto* tab = qobject_cast<QTabWidget*>(w)) {
+        // Only the tabs: clicks on a page's empty area reach the tab widget too.
+        tab->setProperty(kPropControl, QVariant());
         Forward(tab->tabBar(), w);
     } else if (auto* timer = qobject_cast<ZTimer*>(w)) {
         QObject::connect(timer, &ZTimer::tick, timer,

@@ -86,7 +86,7 @@ void ZLed::paintEvent(QPaintEvent*) {
 ZStripChart::ZStripChart(QWidget* parent) : QChartView(new QChart, parent) {
     timeAxis_ = new QDateTimeAxis;
     timeAxis_->setFormat("hh:mm:ss");
-    timeAxis_->setTickCount(5);
+    timeAxis_->setTickCount(3);
     valueAxis_ = new QValueAxis;
     chart()->addAxis(timeAxis_, Qt::AlignBottom);
     chart()->addAxis(valueAxis_, Qt::AlignLeft);

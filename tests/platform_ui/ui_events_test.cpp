@@ -245,6 +245,10 @@ TEST_F(UiPanelTest, TabBarClickReachesTheTabControlWithTheNewPageActive) {
     EXPECT_EQ(gCtrlEvents[1].event, EVENT_LEFT_CLICK_UP);
     EXPECT_EQ(gCtrlEvents[1].control, kTabs);
     EXPECT_EQ(pageAtRelease, 1);
+
+    gCtrlEvents.clear();  // a click on the page itself is no tab click
+    QTest::mouseClick(tabs->currentWidget(), Qt::LeftButton, {}, QPoint(250, 80));
+    EXPECT_TRUE(gCtrlEvents.empty());
 }
 
 TEST_F(UiPanelTest, PageControlsReportThePageHandle) {
