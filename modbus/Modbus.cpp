@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/rs232.h"
@@ -22,31 +24,62 @@ constexpr int kRequestLength = 8;
 constexpr int kMaxFrame = 255;
 constexpr int kMaxReadCount = (kMaxFrame - 5) / 2;
 
-// Every writer tolerates a missing file: without a record the transaction runs the same way.
-void record(FILE* f, const char* text) {
-    if (f) std::fputs(text, f);
+// The record is built in memory and written to the file once the transaction ends.
+using Record = std::string;
+
+void record(Record* r, const char* text) {
+    r->append(text);
 }
 
-void record_status(FILE* f, const char* format, int value) {
-    if (f) std::fprintf(f, format, value);
+void record_status(Record* r, const char* format, int value) {
+    char line[64];
+    std::snprintf(line, sizeof line, format, value);
+    r->append(line);
 }
 
-void dump_plain(FILE* f, const char* title, const unsigned char* bytes, int count) {
-    if (!f) return;
-    std::fputs(title, f);
-    for (int i = 0; i < count; i++) std::fprintf(f, "0x%02X\t", bytes[i]);
-    std::fputs("\n", f);
+void dump_plain(Record* r, const char* title, const unsigned char* bytes, int count) {
+    char cell[8];
+    r->append(title);
+    for (int i = 0; i < count; i++) {
+        std::snprintf(cell, sizeof cell, "0x%02X\t", bytes[i]);
+        r->append(cell);
+    }
+    r->append("\n");
 }
 
-void dump_hex(FILE* f, const char* title, const unsigned char* bytes, int count) {
-    if (!f) return;
-    std::fputs(title, f);
-    for (int i = 0; i < count; i++) std::fprintf(f, "%02X\t", bytes[i]);
-    std::fputs("\n", f);
+void dump_hex(Record* r, const char* title, const unsigned char* bytes, int count) {
+    char cell[8];
+    r->append(title);
+    for (int i = 0; i < count; i++) {
+        std::snprintf(cell, sizeof cell, "%02X\t", bytes[i]);
+        r->append(cell);
+    }
+    r->append("\n");
 }
 
-int close_record(FILE* f, int result) {
-    if (f) std::fclose(f);
+bool write_whole(const char* mode, const Record& r) {
+    FILE* f = std::fopen(kRecordFile, mode);
+    if (!f) return false;
+    const bool written = std::fwrite(r.data(), 1, r.size(), f) == r.size();
+    return std::fclose(f) == 0 && written;
+}
+
+// Replaces the file's content with the record; binary, so "\n" and the Big5 bytes stay as they
+// are. The file is overwritten in place and then cut to the record's length: truncating it to
+// zero first makes ext4 flush it to disk on close (its guard for files replaced by truncation),
+// which costs about 2 ms on every transaction. Without a writable file the transaction runs
+// the same way and leaves no record.
+void write_record(const Record& r) {
+    if (write_whole("r+b", r)) {
+        std::error_code ec;
+        std::filesystem::resize_file(kRecordFile, r.size(), ec);
+        if (!ec) return;
+    }
+    write_whole("wb", r);
+}
+
+int close_record(const Record& r, int result) {
+    write_record(r);
     return result;
 }
 
@@ -128,35 +161,34 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
             break;
     }
 
-    // The file holds the latest transaction only. Binary mode keeps "\n" and the Big5 bytes as
-    // they are written.
-    FILE* f = std::fopen(kRecordFile, "wb");
+    // The file holds the latest transaction only.
+    Record rec;
 
     if (rx_length == 0) {
         if (is_read)
-            record_status(f, "Register count %d out of range\n", count_or_value);
+            record_status(&rec, "Register count %d out of range\n", count_or_value);
         else
-            record_status(f, "Function code %d not supported\n", function_code);
-        return close_record(f, -1);
+            record_status(&rec, "Function code %d not supported\n", function_code);
+        return close_record(rec, -1);
     }
 
     // A late or partial answer of an earlier transaction is discarded here.
     int status = FlushOutQ(gvCOM);
     if (status < 0) {
-        record_status(f, "FlushOutQ error r=%d\n", status);
-        return close_record(f, status);
+        record_status(&rec, "FlushOutQ error r=%d\n", status);
+        return close_record(rec, status);
     }
     status = FlushInQ(gvCOM);
     if (status < 0) {
-        record_status(f, "FlushInQ error r=%d\n", status);
-        return close_record(f, status);
+        record_status(&rec, "FlushInQ error r=%d\n", status);
+        return close_record(rec, status);
     }
 
     const int written = ComWrt(gvCOM, reinterpret_cast<const char*>(tx), kRequestLength);
     if (written != kRequestLength) {
-        dump_plain(f, "Modbus Tx:", tx, kRequestLength);
-        record_status(f, "ComWrt error CWstat=%d\n", written);
-        return close_record(f, written < 0 ? written : -1);
+        dump_plain(&rec, "Modbus Tx:", tx, kRequestLength);
+        record_status(&rec, "ComWrt error CWstat=%d\n", written);
+        return close_record(rec, written < 0 ? written : -1);
     }
 
     // A blocking pause: the module needs it to answer; no events are processed meanwhile.
@@ -166,41 +198,41 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
     std::memset(rx, 0, sizeof rx);
     const int n = ComRd(gvCOM, reinterpret_cast<char*>(rx), rx_length);
     if (n != rx_length) {
-        dump_plain(f, "Modbus Tx:", tx, kRequestLength);
-        dump_plain(f, "Modbus Rx:", rx, rx_length);
+        dump_plain(&rec, "Modbus Tx:", tx, kRequestLength);
+        dump_plain(&rec, "Modbus Rx:", rx, rx_length);
         if (n == 5) {
             // Exception answer: slave, fc + 0x80, exception code, CRC (not examined).
             if (rx[1] >= 0x80) {
-                record_status(f, "Error Number: %02x\n", rx[1]);
+                record_status(&rec, "Error Number: %02x\n", rx[1]);
                 switch (rx[2]) {
                     case 1:
-                        record(f, "Command error : error FU\n");
+                        record(&rec, "Command error : error FU\n");
                         break;
                     case 2:
-                        record(f, "Command error : error Addr\n");
+                        record(&rec, "Command error : error Addr\n");
                         break;
                     case 3:
-                        record(f, "Command error : error Data\n");
+                        record(&rec, "Command error : error Data\n");
                         break;
                     default:
                         break;
                 }
             }
-            record_status(f, "ComRd error CRstat=%d\n", n);
+            record_status(&rec, "ComRd error CRstat=%d\n", n);
         } else if (n == 0) {
-            record(f, "Read 0 Time-Out\n");
+            record(&rec, "Read 0 Time-Out\n");
         } else {
-            record_status(f, "ComRd error CRstat=%d\n", n);
+            record_status(&rec, "ComRd error CRstat=%d\n", n);
         }
-        return close_record(f, -1);
+        return close_record(rec, -1);
     }
 
     const int vc = Verify_CRC_16(rx, rx_length);
     if (vc < 0) {
-        dump_plain(f, "Modbus Tx:", tx, kRequestLength);
-        dump_plain(f, "Modbus Rx:", rx, rx_length);
-        record_status(f, "Verify CRC error vc=%d\n", vc);
-        return close_record(f, -2);
+        dump_plain(&rec, "Modbus Tx:", tx, kRequestLength);
+        dump_plain(&rec, "Modbus Rx:", rx, rx_length);
+        record_status(&rec, "Verify CRC error vc=%d\n", vc);
+        return close_record(rec, -2);
     }
 
     if (is_read) {
@@ -208,9 +240,9 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         // check. Values are unsigned 16-bit, high byte first, never more than were asked for.
         const int byte_count = rx[2];
         if (byte_count < 2) {
-            dump_plain(f, "Modbus Rx:", rx, rx_length);
-            record_status(f, "Number of bytes=%d\n", byte_count);
-            return close_record(f, -3);
+            dump_plain(&rec, "Modbus Rx:", rx, rx_length);
+            record_status(&rec, "Number of bytes=%d\n", byte_count);
+            return close_record(rec, -3);
         }
         int values = byte_count / 2;
         if (values > count_or_value) values = count_or_value;
@@ -219,15 +251,15 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
     } else {
         // A true echo carries the request's CRC bytes; any changed byte changes them.
         if (rx[rx_length - 2] != tx[6] || rx[rx_length - 1] != tx[7]) {
-            dump_hex(f, "Modbus Tx: (HEX)\n", tx, kRequestLength);
-            dump_hex(f, "Modbus Rx: (HEX)\n", rx, rx_length);
-            record(f, kEchoMismatch);
-            return close_record(f, -4);
+            dump_hex(&rec, "Modbus Tx: (HEX)\n", tx, kRequestLength);
+            dump_hex(&rec, "Modbus Rx: (HEX)\n", rx, rx_length);
+            record(&rec, kEchoMismatch);
+            return close_record(rec, -4);
         }
     }
 
-    dump_hex(f, "Modbus Tx: (HEX)\n", tx, kRequestLength);
-    dump_hex(f, "Modbus Rx: (HEX)\n", rx, rx_length);
-    record(f, kSuccess);
-    return close_record(f, 1);
+    dump_hex(&rec, "Modbus Tx: (HEX)\n", tx, kRequestLength);
+    dump_hex(&rec, "Modbus Rx: (HEX)\n", rx, rx_length);
+    record(&rec, kSuccess);
+    return close_record(rec, 1);
 }
