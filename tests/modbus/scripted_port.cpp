@@ -30,7 +30,7 @@ class ScriptedChannel : public SerialChannel {
         s_->reads++;
         if (s_->readResult < 0) return s_->readResult;
         const int n = std::min<int>(count, static_cast<int>(s_->answer.size()));
-        std::memcpy(data, s_->answer.data(), n);
+        if (n > 0) std::memcpy(data, s_->answer.data(), n);
         if (n < count) ClockSleep(timeoutSeconds);  // a short answer costs the whole time-out
         return n;
     }
