@@ -284,9 +284,6 @@ int main(int argc, char** argv) {
         goal += std::string("  ") + c.name + (ours->medianOverMs <= 1.0 ? " met" : " NOT met");
     }
     std::printf("\ngoal, median overhead of Mobus_RW_datas on the pty <= 1 ms:%s\n", goal.c_str());
-    std::printf(
-        "note: zkl-sim waits for an answer's due time with poll() in whole milliseconds, so\n"
-        "  an answer due after the pause leaves up to 1 ms late; both masters see it.\n");
     bool allGood = true;
     for (const Row& r : rows) allGood = allGood && r.ok == r.runs;
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <ctime>
 #include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -132,8 +133,10 @@ class Server {
         if (!coming_.empty()) wait = std::min(wait, coming_.front().at - now);
         if (!partial_.empty()) wait = std::min(wait, lastByte_ + gap() - now);
         pollfd p{master_, POLLIN, 0};
-        const int ms = static_cast<int>(std::max(0.0, wait) * 1000.0 + 0.999);
-        if (poll(&p, 1, ms) <= 0 || !(p.revents & POLLIN)) return;
+        // ppoll's nanoseconds: poll's whole milliseconds would send answers up to 1 ms late.
+        const double w = std::max(0.0, wait);
+        timespec ts{static_cast<time_t>(w), static_cast<long>((w - static_cast<time_t>(w)) * 1e9)};
+        if (ppoll(&p, 1, &ts, nullptr) <= 0 || !(p.revents & POLLIN)) return;
         uint8_t buf[512];
         const ssize_t n = read(master_, buf, sizeof buf);
         if (n <= 0) return;

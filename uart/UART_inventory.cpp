@@ -80,6 +80,17 @@ void ComPort_ToList(void) {
         if (!prolific_found) SetCtrlVal(gvCommu, COMMU_PORT_NUM, n);
     }
     uart_write_file("Com_Num.txt", opened);
+
+    // Highlight the list item of the chosen port, so the list and the field agree.
+    int chosen = 0, count = 0;
+    GetCtrlVal(gvCommu, COMMU_PORT_NUM, &chosen);
+    GetNumListItems(gvCommu, COMMU_PORT_LIST, &count);
+    for (int i = 0; i < count; i++) {
+        SetCtrlIndex(gvCommu, COMMU_PORT_LIST, i);
+        int value = 0;
+        GetCtrlVal(gvCommu, COMMU_PORT_LIST, &value);
+        if (value == chosen) return;
+    }
 }
 
 int Get_Prolific_COM_to_use(void) {
