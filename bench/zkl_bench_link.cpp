@@ -21,7 +21,7 @@
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"
 #include "sim/zkl_sim.h"
-#include "tests/modbus/sim_process.h"
+#include "tests/support/sim_process.h"
 #include "uart/UART.h"
 
 namespace {

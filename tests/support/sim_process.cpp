@@ -1,4 +1,4 @@
-#include "tests/modbus/sim_process.h"
+#include "tests/support/sim_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
