@@ -1,0 +1,502 @@
+# Generates ui/ZKL_CFG.uir (the configuration panel):
+#   python3 scripts/panels/gen_cfg_panel.py > ui/ZKL_CFG.uir
+# Edit the panel here and regenerate; a test loads the result and checks every control.
+import sys
+from uixml import E, P, ctrl, W, L, item, spacer
+
+UNMARKED = 0xECE9D8
+WIDE_LO, WIDE_HI = -32768, 65535
+
+
+def label(name, text, buddy=None, right=False):
+    props = [P("text", "string", text)]
+    if buddy:
+        props.append(P("buddy", "cstring", buddy))
+    if right:
+        props.append(P("alignment", "set", "Qt::AlignRight|Qt::AlignVCenter"))
+    return W("QLabel", name, props)
+
+
+def acc(text):
+    return P("accessibleName", "string", text)
+
+
+def indicator(name, n, text, access, width=90, size=None, center=True):
+    props = [ctrl(n), P("indicator", "bool", True, dyn=True), acc(access),
+             P("text", "string", text),
+             P("frameShape", "enum", "QFrame::Panel"), P("frameShadow", "enum", "QFrame::Sunken"),
+             P("alignment", "set", "Qt::AlignCenter" if center else "Qt::AlignRight|Qt::AlignVCenter"),
+             P("minimumSize", "size", (width, 24)), P("margin", "number", 2)]
+    if size:
+        props.append(P("font", "font", {"size": size, "bold": True}))
+    return W("QLabel", name, props)
+
+
+def spin(name, n, lo, hi, access, value=None, readonly=False, width=None):
+    props = [ctrl(n), acc(access), P("minimum", "number", lo), P("maximum", "number", hi),
+             P("alignment", "set", "Qt::AlignRight|Qt::AlignVCenter"),
+             P("keyboardTracking", "bool", False)]
+    if value is not None:
+        props.append(P("value", "number", value))
+    if readonly:
+        props += [P("readOnly", "bool", True),
+                  P("buttonSymbols", "enum", "QAbstractSpinBox::NoButtons"),
+                  P("focusPolicy", "enum", "Qt::TabFocus")]
+    if width:
+        props.append(P("minimumSize", "size", (width, 0)))
+    return W("QSpinBox", name, props)
+
+
+def dspin(name, n, lo, hi, dec, access, value=None, readonly=False, width=None, step=None,
+          visible=True):
+    props = [ctrl(n), acc(access), P("decimals", "number", dec), P("minimum", "double", lo),
+             P("maximum", "double", hi), P("alignment", "set", "Qt::AlignRight|Qt::AlignVCenter"),
+             P("keyboardTracking", "bool", False)]
+    if step is not None:
+        props.append(P("singleStep", "double", step))
+    if value is not None:
+        props.append(P("value", "double", value))
+    if readonly:
+        props += [P("readOnly", "bool", True),
+                  P("buttonSymbols", "enum", "QAbstractSpinBox::NoButtons"),
+                  P("focusPolicy", "enum", "Qt::TabFocus")]
+    if width:
+        props.append(P("minimumSize", "size", (width, 0)))
+    if not visible:
+        props.append(P("visible", "bool", False))
+    return W("QDoubleSpinBox", name, props)
+
+
+def switch(name, n, text, access, on=None, off=None, checked=False, visible=True):
+    props = [ctrl(n), acc(access), P("text", "string", text)]
+    if on is not None:
+        props += [P("onText", "string", on, dyn=True), P("offText", "string", off, dyn=True)]
+    if checked:
+        props.append(P("checked", "bool", True))
+    if not visible:
+        props.append(P("visible", "bool", False))
+    return W("QCheckBox", name, props)
+
+
+def button(name, n, text, access, shortcut=None, width=None):
+    props = [ctrl(n), acc(access), P("text", "string", text)]
+    if shortcut:
+        props.append(P("shortcut", "string", shortcut))
+    if width:
+        props.append(P("minimumSize", "size", (width, 28)))
+    return W("QPushButton", name, props)
+
+
+def led(name, n, access, tip):
+    return W("ZLed", name, [ctrl(n), acc(access), P("toolTip", "string", tip),
+                            P("minimumSize", "size", (22, 22)), P("maximumSize", "size", (22, 22))])
+
+
+def timer(name, n, interval):
+    return W("ZTimer", name, [ctrl(n), P("interval", "double", interval, dyn=True),
+                              P("timerEnabled", "bool", False, dyn=True)])
+
+
+def ring(name, n, items, access, index=0, width=90):
+    ch = [ctrl(n), acc(access), P("minimumSize", "size", (width, 0))]
+    if index:
+        ch.append(P("currentIndex", "number", index))
+    w = W("QComboBox", name, ch)
+    for t in items:
+        w.children.append(E("item", children=[P("text", "string", t)]))
+    return w
+
+
+def table(name, n, rows, headers, access, height=56, colw=70):
+    width = colw * len(headers) + 4
+    ch = [ctrl(n), acc(access), P("rowCount", "number", rows),
+          P("columnCount", "number", len(headers)),
+          P("editTriggers", "set", "QAbstractItemView::NoEditTriggers"),
+          P("selectionMode", "enum", "QAbstractItemView::NoSelection"),
+          P("minimumSize", "size", (width, height)), P("maximumSize", "size", (width, height)),
+          P("verticalScrollBarPolicy", "enum", "Qt::ScrollBarAlwaysOff"),
+          P("horizontalScrollBarPolicy", "enum", "Qt::ScrollBarAlwaysOff")]
+    w = W("QTableWidget", name, ch)
+    w.children.append(E("attribute", {"name": "horizontalHeaderDefaultSectionSize"},
+                        [E("number", text=str(colw))]))
+    w.children.append(E("attribute", {"name": "verticalHeaderDefaultSectionSize"},
+                        [E("number", text="30")]))
+    w.children.append(E("attribute", {"name": "verticalHeaderVisible"}, [E("bool", text="false")]))
+    for r in range(rows):
+        w.children.append(E("row", children=[P("text", "string", str(r + 1))]))
+    for h in headers:
+        w.children.append(E("column", children=[P("text", "string", h)]))
+    for r in range(rows):
+        for c in range(len(headers)):
+            w.children.append(E("item", {"row": r, "column": c},
+                                [P("text", "string", ""), P("background", "brush", UNMARKED)]))
+    return w
+
+
+def group(name, title, lay):
+    return W("QGroupBox", name, [P("title", "string", title)], layout=lay)
+
+
+def form(name, rows):
+    """rows: (label text, widget) or (None, widget spanning both columns)."""
+    items = [P("labelAlignment", "set", "Qt::AlignRight|Qt::AlignVCenter"),
+             P("fieldGrowthPolicy", "enum", "QFormLayout::FieldsStayAtSizeHint")]
+    for i, (text, w) in enumerate(rows):
+        wname = w.attrs["name"]
+        if text is None:
+            items.append(E("item", {"row": i, "column": 0, "colspan": 2}, [w]))
+            continue
+        lab = label(wname + "Label", text, buddy=wname)
+        if any(c.tag == "property" and c.attrs.get("name") == "visible" for c in w.children):
+            lab.children.append(P("visible", "bool", False))  # hidden with its field
+        items.append(E("item", {"row": i, "column": 0}, [lab]))
+        items.append(E("item", {"row": i, "column": 1}, [w]))
+    return E("layout", {"class": "QFormLayout", "name": name}, items)
+
+
+def hbox(name, widgets, stretch_end=True, stretch_start=False):
+    its = []
+    if stretch_start:
+        its.append(item(spacer(name + "LSp", vertical=False)))
+    its += [item(w) if w.tag == "widget" else item(w) for w in widgets]
+    if stretch_end:
+        its.append(item(spacer(name + "Sp", vertical=False)))
+    return L("QHBoxLayout", name, its)
+
+
+def vbox(name, things, stretch_end=True):
+    its = [item(t) for t in things]
+    if stretch_end:
+        its.append(item(spacer(name + "Sp")))
+    return L("QVBoxLayout", name, its)
+
+
+def page(name, ctrlno, title, lay):
+    w = W("QWidget", name, [ctrl(ctrlno)], layout=lay)
+    w.children.insert(0, E("attribute", {"name": "title"}, [E("string", text=title)]))
+    return w
+
+
+# ---------------------------------------------------------------- Parameters page
+# offset: (mnemonic, control, is_int, decimals; -1 = DP)
+PARAS = [("SV", 38, 0, -1), ("RAMP", 39, 0, -1), ("SSV", 43, 0, -1), ("SOP", 40, 0, 1),
+         ("SOFT", 41, 0, 0), ("HOP", 42, 0, 1), ("RUN", 44, 1, 0), ("PB", 32, 0, 1),
+         ("TI", 33, 0, 0), ("TD", 34, 0, 0), ("MR", 35, 0, 1), ("AR", 37, 0, 1),
+         ("HYS", 36, 0, -1), ("TYPE", 14, 1, 0), ("SCAL", 23, 0, -1), ("SCAH", 24, 0, -1),
+         ("CUT", 28, 1, 0), ("UNIT", 16, 1, 0), ("DP", 17, 1, 0), ("LOLT", 25, 0, -1),
+         ("HILT", 26, 0, -1), ("FILT", 22, 0, 1), ("EROP", 31, 1, 0), ("SPOF", 27, 0, -1),
+         ("PVOF", 29, 0, -1), ("PVSE", 30, 0, 4), ("CTRL", 15, 1, 0), ("OPCT", 2, 0, 0),
+         ("OPCH", 3, 0, 0), ("OPCL", 4, 0, 0), ("OPHL", 5, 0, 1), ("OPLL", 13, 0, 1)]
+DP_DEFAULT = 1  # DP field and the DP-dependent fields agree before the first read
+BY_NAME = {p[0]: (k, p) for k, p in enumerate(PARAS)}
+PARA_GROUPS = [
+    ("grpSetValue", "Set value", ["SV", "RAMP", "SSV", "SPOF", "SOFT", "RUN"]),
+    ("grpControl", "Control", ["CTRL", "PB", "TI", "TD", "MR", "AR", "HYS"]),
+    ("grpInput", "Input", ["TYPE", "UNIT", "DP", "SCAL", "SCAH", "LOLT", "HILT", "CUT", "FILT",
+                           "PVOF", "PVSE"]),
+    ("grpOutput", "Output", ["SOP", "HOP", "EROP", "OPCT", "OPCH", "OPCL", "OPHL", "OPLL"]),
+]
+assert sorted(n for g in PARA_GROUPS for n in g[2]) == sorted(p[0] for p in PARAS)
+
+
+def para_field(name):
+    k, (mn, c, is_int, dec) = BY_NAME[name]
+    wname = "para" + mn.capitalize()
+    access = f"{mn} (offset {k})"
+    if is_int:
+        return spin(wname, c, 0, 65535, access, value=DP_DEFAULT if mn == "DP" else 0, width=96)
+    d = DP_DEFAULT if dec < 0 else dec
+    return dspin(wname, c, WIDE_LO, WIDE_HI, d, access, value=0, width=96)
+
+
+def parameters_page():
+    top = hbox("paraTop", [
+        label("chanLabel", "&Channel", buddy="paraChan"),
+        ring("paraChan", 72, ["CH1", "CH2", "CH3", "CH4"], "Channel"),
+        button("btnReadAll", 18, "Read all (F4)", "Read all parameters", shortcut="F4", width=130),
+        button("btnWrite", 19, "Write to CH", "Write parameters", width=130),
+        switch("swSelect", 59, "Select mode", "Select mode"),
+        switch("tickCh1", 63, "CH1", "Write to CH1", visible=False),
+        switch("tickCh2", 62, "CH2", "Write to CH2", visible=False),
+        switch("tickCh3", 61, "CH3", "Write to CH3", visible=False),
+        switch("tickCh4", 60, "CH4", "Write to CH4", visible=False),
+    ])
+    groups = []
+    for gname, title, names in PARA_GROUPS:
+        lay = form(gname + "Form", [(n, para_field(n)) for n in names])
+        lay.children.insert(2, P("verticalSpacing", "number", 6))
+        groups.append(group(gname, title, lay))
+    grid = hbox("paraGroups", groups, stretch_end=False)
+    bottom = hbox("paraBottom", [
+        label("ver1Label", "Version", buddy="paraVer1"),
+        indicator("paraVer1", 70, "----", "Version byte 1", width=60),
+        indicator("paraVer2", 71, "----", "Version byte 2", width=60),
+        label("paraStatusLabel", "Status", buddy="paraStatus"),
+        indicator("paraStatus", 73, "---", "Parameter status", width=160),
+    ])
+    lay = L("QVBoxLayout", "paraBox", [
+        item(top), item(grid), item(bottom),
+        item(timer("paraRwTimer", 74, 0.05)),
+        item(spacer("paraSp")),
+    ])
+    return page("pageParameters", 1, "Parameters", lay)
+
+
+# ---------------------------------------------------------------- Alarm & Commu. page
+LINE_ITEMS = [f"{b} {f}" for f in ("N82", "N81", "O81", "E81")
+              for b in (9600, 19200, 38400, 115200)]
+
+
+def alarm_page():
+    sel = hbox("alSelRow", [
+        switch(f"alSel{n}", 29 + n, f"Alarm {n}", f"Show alarm {n}", checked=(n == 1))
+        for n in range(1, 5)])
+    block = form("alBlockForm", [
+        ("Channel (0-3)", spin("alChan", 6, 0, 3, "Alarm channel", width=96)),
+        ("Value 1", dspin("alValue1", 7, WIDE_LO, WIDE_HI, 1, "First value", value=0, width=96)),
+        ("Code 1", spin("alCode1", 8, 0, 65535, "First code", width=96)),
+        ("Value 2", dspin("alValue2", 9, WIDE_LO, WIDE_HI, 1, "Second value", value=0, width=96)),
+        ("Code 2", spin("alCode2", 10, 0, 65535, "Second code", width=96)),
+        ("Value 3", dspin("alValue3", 11, WIDE_LO, WIDE_HI, 1, "Third value", value=0, width=96)),
+    ])
+    shared = form("alSharedForm", [
+        (f"Shared {i}", spin(f"alShared{i}", c, 0, 65535, f"Shared alarm register {i}", width=96))
+        for i, c in zip(range(1, 5), (5, 4, 3, 2))])
+    fields = hbox("alFields", [group("grpAlBlock", "Alarm block", block),
+                               group("grpAlShared", "All alarms", shared)])
+    buttons = hbox("alButtons", [
+        button("btnReadAlarm", 12, "Read Alarm", "Read Alarm", width=120),
+        button("btnWriteAlarm", 18, "Write Alarm", "Write Alarm", width=120),
+        label("alStatusLabel", "Status", buddy="alStatus"),
+        indicator("alStatus", 34, "---", "Alarm status", width=140),
+    ])
+    alarm = group("grpAlarm", "Alarm", vbox("alarmBox", [sel, fields, buttons],
+                                            stretch_end=False))
+    com = group("grpCommu", "Module communication", vbox("commuBox", [
+        form("commuForm", [
+            ("Address", spin("alAddr", 35, 1, 254, "Module slave address", value=1, width=96)),
+            ("Line setting", ring("alLine", 36, LINE_ITEMS, "Module line setting", index=4, width=120)),
+        ]),
+        hbox("commuButtons", [
+            button("btnReadIdBaud", 25, "Read ID\u3001BAUD", "Read ID and BAUD", width=140),
+            label("alAddrStatusLabel", "Status", buddy="alAddrStatus"),
+            indicator("alAddrStatus", 37, "---", "Address status", width=120),
+        ]),
+    ], stretch_end=False))
+    lay = L("QHBoxLayout", "alPageBox", [
+        item(vbox("alLeft", [alarm, timer("alTimer", 38, 0.05)])),
+        item(vbox("alRight", [com])),
+        item(spacer("alPageSp", vertical=False)),
+    ])
+    return page("pageAlarm", 2, "Alarm && Commu.", lay)
+
+
+# ---------------------------------------------------------------- Test & Setting page
+def test_page():
+    op = group("grpOutputTest", "Output test", vbox("opBox", [
+        table("opTable", 2, 1, ["CH1", "CH2", "CH3", "CH4"], "Output test channels"),
+        form("opForm", [
+            (None, switch("opAuto", 3, "Auto test", "Automatic output test")),
+            ("Interval (s)", dspin("opInterval", 4, 0.1, 600, 1, "Output test interval",
+                                   value=2.0, width=96)),
+        ]),
+        timer("opTimer", 5, 2.0),
+    ], stretch_end=False))
+
+    sn_items = [P("horizontalSpacing", "number", 8)]
+    for c, h in enumerate(("Year", "Month", "Day", "Number")):
+        sn_items.append(item(label(f"snHead{c}", h), 0, c + 1))
+    limits = ((0, 99), (1, 12), (1, 31), (0, 4095))
+    for g in range(3):
+        sn_items.append(item(label(f"snRow{g + 1}", f"SN {g + 1}", buddy=f"sn{g + 1}Year"),
+                             g + 1, 0))
+        for f, fname in enumerate(("Year", "Month", "Day", "Number")):
+            lo, hi = limits[f]
+            sn_items.append(item(spin(f"sn{g + 1}{fname}", 10 + 4 * g + f, lo, hi,
+                                      f"SN {g + 1} {fname.lower()}", value=lo, width=70),
+                                 g + 1, f + 1))
+    sn = group("grpSN", "Serial numbers", vbox("snBox", [
+        L("QGridLayout", "snGrid", sn_items),
+        hbox("snButtons", [
+            button("btnSnWrite", 22, "Write SN", "Write SN 1", width=100),
+            button("btnSnRead", 23, "Read SN", "Read SN", width=100),
+            button("btnSnDate", 24, "Today", "Today's date into the SN fields", width=100),
+        ]),
+    ], stretch_end=False))
+
+    tr = group("grpTr", "Tr offset", vbox("trBox", [
+        form("trForm", [
+            ("Tr mode", switch("trMode", 30, "Manual", "Tr mode", on="Auto", off="Manual")),
+            ("Tr", dspin("trValue", 31, -3276.8, 6553.5, 1, "Tr", readonly=True, width=96)),
+            ("Tr offset", dspin("trOffset", 32, -3276.8, 3276.7, 1, "Tr offset", readonly=True,
+                                width=96)),
+            ("New offset", dspin("trNew", 33, -3276.8, 3276.7, 1, "New Tr offset", value=0,
+                                 width=96)),
+            (None, switch("trRead", 34, "Read Tr", "Read Tr")),
+            # Automatic mode only; the panel starts in manual mode.
+            ("Ambient", dspin("trAmbient", 35, -100, 1000, 1, "Ambient temperature", value=25.0,
+                              width=96, visible=False)),
+            (None, switch("trAutoAdj", 36, "Auto adjust", "Automatic Tr adjustment",
+                          visible=False)),
+        ]),
+        timer("trReadTimer", 37, 1.0),
+        timer("trAutoTimer", 38, 2.0),
+    ], stretch_end=False))
+
+    init = group("grpInit", "Parameters", vbox("initBox", [
+        button("btnInit", 40, "Initialise parameters", "Initialise parameters", width=180),
+        timer("initTimer", 41, 0.5),
+    ], stretch_end=False))
+
+    status = hbox("testStatusRow", [
+        label("testStatusLabel", "Status", buddy="testStatus"),
+        indicator("testStatus", 6, "---", "Test status", width=160),
+    ])
+    lay = L("QVBoxLayout", "testBox", [
+        item(L("QHBoxLayout", "testTop", [
+            item(vbox("testLeft", [op, init, status])),
+            item(vbox("testMid", [tr])),
+            item(vbox("testRight", [sn])),
+            item(spacer("testTopSp", vertical=False)),
+        ])),
+        item(spacer("testSp")),
+    ])
+    return page("pageTest", 3, "Test && Setting", lay)
+
+
+# ---------------------------------------------------------------- Calibration page
+POINTS = [  # point: type code, reference control
+    (2, 26), (2, 23), (3, 25), (3, 22), (4, 20), (4, 18), (5, 48), (5, 49)]
+
+
+def cali_page():
+    chans = hbox("caliChanRow", [
+        table("caliTable", 50, 1, ["CH1", "CH2", "CH3", "CH4"], "Calibration channel"),
+    ] + [switch(f"caliBox{n}", c, f"CH{n}", f"Calibration channel box {n}")
+         for n, c in zip(range(1, 5), (55, 54, 53, 52))], stretch_end=True)
+
+    pts = [P("horizontalSpacing", "number", 10)]
+    for c, h in enumerate(("Point", "Type", "AD count", "Reference")):
+        pts.append(item(label(f"ptHead{c}", h), 0, c))
+    for p, (code, ref) in enumerate(POINTS, start=1):
+        pts.append(item(switch(f"ptSw{p}", 29 + p, f"Point {p}", f"Calibration point {p}"), p, 0))
+        pts.append(item(label(f"ptType{p}", str(code), right=True), p, 1))
+        pts.append(item(spin(f"ptCount{p}", 39 + p, -32768, 32767, f"AD count of point {p}",
+                             readonly=True, width=90), p, 2))
+        pts.append(item(dspin(f"ptRef{p}", ref, -327.68, 655.35, 2,
+                              f"Reference of point {p}", value=0, width=96), p, 3))
+    points = group("grpPoints", "Calibration points", L("QGridLayout", "ptGrid", pts))
+
+    side = group("grpCaliType", "Input", vbox("caliSideBox", [
+        form("caliSideForm", [
+            ("Input type", ring("caliType", 51, [f"Type {i}" for i in range(16)], "Input type")),
+            ("AD count", spin("caliLive", 57, -32768, 32767, "Live AD count", readonly=True,
+                              width=90)),
+        ]),
+        button("btnSetType", 60, "Set type", "Set input type", width=140),
+        button("btnSetAllRange", 59, "Set all range", "Set all range", width=140),
+        button("btnLeaveCali", 58, "Leave calibration", "Leave calibration", width=140),
+        hbox("caliStatusRow", [
+            label("caliStatusLabel", "Status", buddy="caliStatus"),
+            indicator("caliStatus", 56, "---", "Calibration status", width=120),
+        ]),
+        timer("caliAdTimer", 61, 0.75),
+        timer("caliStoreTimer", 62, 0.1),
+        timer("caliRangeReadTimer", 63, 0.1),
+        timer("caliRangeWriteTimer", 64, 0.1),
+        timer("caliTypeTimer", 65, 0.1),
+    ], stretch_end=False))
+    lay = L("QVBoxLayout", "caliBox", [
+        item(chans),
+        item(L("QHBoxLayout", "caliMain", [item(points), item(vbox("caliSide", [side])),
+                                           item(spacer("caliMainSp", vertical=False))])),
+        item(spacer("caliSp")),
+    ])
+    return page("pageCali", 4, "Calibration", lay)
+
+
+# ---------------------------------------------------------------- panel-wide view
+def live_column():
+    lamps = hbox("stLamps", sum(([led(f"stLamp{b}", c, f"Status bit {b}", f"Register 196 bit {b}"),
+                                  W("QLabel", f"stLampLabel{b}", [P("text", "string", f"S{b + 1}")])]
+                                 for b, c in zip(range(4), (24, 23, 22, 21))), []))
+    pv = group("grpPV", "PV", vbox("pvBox", [
+        form("pvForm", [
+            ("PV reading", switch("swPV", 20, "Monitor", "PV reading", on="Reading", off="Monitor")),
+            ("PV", indicator("pvValue", 43, "----", "PV", width=150, size=20, center=False)),
+            ("Aux. value", dspin("pvAux", 44, 0, 6553.5, 1, "Auxiliary value", readonly=True,
+                                 width=96)),
+            ("Status bits", W("QWidget", "stLampBox", [], layout=lamps)),
+        ]),
+        timer("pvTimer", 42, 1.0),
+    ], stretch_end=False))
+    do_items = []
+    for n, (sw, lamp) in enumerate(zip((45, 46, 47, 48), (19, 17, 15, 13)), start=1):
+        do_items.append(item(switch(f"doSw{n}", sw, f"DO{n}", f"DO{n} switch"), n - 1, 0))
+        do_items.append(item(led(f"doLamp{n}", lamp, f"DO{n} lamp", f"Output DO{n}"), n - 1, 1))
+    dos = group("grpDO", "Digital outputs", vbox("doBox", [
+        L("QGridLayout", "doGrid", do_items),
+        button("btnDoSet", 49, "Set DO", "Set the digital outputs", width=120),
+        form("doForm", [
+            (None, switch("doAuto", 50, "Auto DO", "Automatic DO sequence")),
+            ("Step (s)", dspin("doStep", 51, 0.1, 60, 1, "DO step interval", value=1.0, width=80)),
+        ]),
+        timer("doTimer", 52, 1.0),
+    ], stretch_end=False))
+    module = group("grpModule", "Module", form("moduleForm", [
+        ("Status", indicator("cfgStatus", 40, "---", "Panel status", width=90)),
+        ("Firmware", indicator("cfgFw", 41, "----", "Firmware version", width=90)),
+    ]))
+    box = vbox("liveBox", [pv, dos, module])
+    box.children[:0] = [P(m, "number", 0) for m in ("leftMargin", "topMargin", "rightMargin",
+                                                    "bottomMargin")]
+    return W("QWidget", "liveColumn", [P("minimumSize", "size", (300, 0)),
+                                        P("maximumSize", "size", (300, 16777215))], layout=box)
+
+
+MENUS = [  # (menu name, ctrl, title, [(action name, ctrl, text, check mark: None/0/1)])
+    ("menuFile", 2, "File", [("actExit", 3, "Exit", None)]),
+    ("menuTool", 4, "Tool", [("actReadStart", 5, "Read PV (Start)", 0),
+                             ("actReadStop", 6, "Read PV (Stop)", 1)]),
+    ("menuOption", 7, "Option", [("actCommu", 8, "Communication", None)]),
+    ("menuHelp", 9, "Help", [("actContents", 10, "Contents", None)]),
+    ("menuLanguage", 11, "Language", [("actEnglish", 12, "English", 1),
+                                      ("actTradChinese", 13, "Traditional Chinese", 0),
+                                      ("actSimpChinese", 14, "Simple Chinese", 0)]),
+]
+
+
+def panel():
+    tabs = W("QTabWidget", "tabCfg", [ctrl(2), P("currentIndex", "number", 0),
+                                      acc("Configuration pages")],
+             children=[parameters_page(), alarm_page(), test_page(), cali_page()])
+    central = W("QWidget", "central", layout=L("QHBoxLayout", "centralBox", [
+        item(tabs), item(live_column())]))
+    central.children[-1].children.insert(0, P("spacing", "number", 10))
+    menubar = W("QMenuBar", "menubar", [])
+    actions = []
+    for mname, mc, title, acts in MENUS:
+        m = W("QMenu", mname, [ctrl(mc), P("title", "string", title)])
+        for aname, ac, text, mark in acts:
+            m.children.append(E("addaction", {"name": aname}))
+            props = [ctrl(ac), P("text", "string", text)]
+            if mark is not None:  # the PV pair and the languages carry check marks
+                props += [P("checkable", "bool", True), P("checked", "bool", bool(mark))]
+            actions.append(E("action", {"name": aname}, props))
+        menubar.children.append(m)
+    for mname, *_ in MENUS:
+        menubar.children.append(E("addaction", {"name": mname}))
+    win = W("QMainWindow", "ZKL_CFG", [
+        ctrl(1), P("windowTitle", "string", "ZKL Configuration"),
+        P("geometry", "rect", (0, 0, 1240, 760)), P("minimumSize", "size", (1100, 680)),
+    ], children=[central, menubar] + actions)
+    custom = E("customwidgets", children=[
+        E("customwidget", children=[E("class", text=c), E("extends", text="QWidget"),
+                                    E("header", text="platform/ui.h")])
+        for c in ("ZTimer", "ZLed")])
+    root = E("ui", {"version": "4.0"}, [E("class", text="ZKL_CFG"), win, custom])
+    return '<?xml version="1.0" encoding="UTF-8"?>\n' + root.render()
+
+
+if __name__ == "__main__":
+    sys.stdout.write(panel())
