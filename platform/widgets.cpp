@@ -107,6 +107,10 @@ void ZStripChart::setTraces(const QString& names) {
 
 void ZStripChart::rebuildTraces() {
     clear();
+    for (Trace& t : traces_) {
+        chart()->removeSeries(t.legend);
+        delete t.legend;
+    }
     traces_.clear();
     static const QColor palette[] = {
         Qt::red,     Qt::blue, QColor(0x00, 0x80, 0x00), Qt::magenta, QColor(0xFF, 0x80, 0x00),
@@ -114,6 +118,14 @@ void ZStripChart::rebuildTraces() {
     for (int i = 0; i < names_.size(); ++i) {
         Trace t;
         t.color = palette[i % 6];
+        // A trace keeps its legend entry while it has no points or its oldest segment scrolls
+        // off: the entry belongs to an empty series of its own, never to a data segment.
+        t.legend = new QLineSeries;
+        t.legend->setName(names_[i]);
+        t.legend->setColor(t.color);
+        chart()->addSeries(t.legend);
+        t.legend->attachAxis(timeAxis_);
+        t.legend->attachAxis(valueAxis_);
         traces_.append(t);
     }
 }
@@ -145,9 +157,7 @@ int ZStripChart::addPoints(qint64 msecsSinceEpoch, const double* values, int cou
             chart()->addSeries(s);
             s->attachAxis(timeAxis_);
             s->attachAxis(valueAxis_);
-            // One legend entry per trace, not one per segment.
-            if (!t.segments.isEmpty())
-                for (QLegendMarker* m : chart()->legend()->markers(s)) m->setVisible(false);
+            for (QLegendMarker* m : chart()->legend()->markers(s)) m->setVisible(false);
             t.segments.append(s);
             t.inGap = false;
         }

@@ -112,6 +112,7 @@ class ZStripChart : public QChartView {
 
   private:
     struct Trace {
+        QLineSeries* legend = nullptr;  // empty; carries the trace's one legend entry
         QList<QLineSeries*> segments;
         bool inGap = true;
         QColor color;

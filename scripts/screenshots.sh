@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders each panel under Xvfb against the simulated module into PNG files
-# (default doc/shots/): commu.png, pvm.png, cfg-0.png .. cfg-3.png.
+# (default doc/shots/): commu.png, commu-scan.png, pvm.png, cfg-0.png .. cfg-3.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-doc/shots}")

@@ -24,6 +24,7 @@
 #include "platform/ui_test_access.h"
 #include "sim/zkl_sim.h"
 #include "tests/support/test_workdir.h"
+#include "uart/UART.h"
 #include "uart/UART_panel.h"
 
 namespace {
@@ -79,8 +80,28 @@ int main(int argc, char** argv) {
     run_for(0.5);
     bool ok = shoot(gvCommu, out + "/commu.png");
 
+    // A scan in progress: the module answers at address 2, so the first tries time out.
+    module->setConfigLine(2, module->lineCode());
     int result = 0;
+    SetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, 1);
     CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, &result);
+    run_for(3.5);
+    ok = shoot(gvCommu, out + "/commu-scan.png") && ok;
+    Stop_Scan_on_Esc();
+    SetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, 0);
+    SetCtrlVal(gvCommu, COMMU_ADDR, 2);
+    GetCtrlVal(gvCommu, COMMU_ADDR, &gvID);
+    SetCtrlVal(gvCommu, COMMU_BAUD, 0);
+    SetCtrlVal(gvCommu, COMMU_FRAMING, 0);
+    Set_COM_PORT_on_off(1);
+
+    CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, &result);
+    if (!PanelIsVisible(gvZKL_PVM)) {
+        std::string status;
+        GetCtrlVal(gvCommu, COMMU_STATUS, &status);
+        std::fprintf(stderr, "the direct connection failed: %s\n", status.c_str());
+        return 1;
+    }
     run_for(seconds);
     ok = shoot(gvZKL_PVM, out + "/pvm.png") && ok;
 

@@ -2,8 +2,11 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <cmath>
 
 #include "platform/widgets.h"
@@ -256,8 +259,21 @@ TEST_F(UiPanelTest, TabPagesArePanelsOfTheirOwn) {
     EXPECT_EQ(SetActiveTabPage(panel, kTabs, -1), UIE_INDEX_RANGE);
 }
 
+// Labels of the legend entries a user sees.
+static QStringList VisibleLegend(ZStripChart* chart) {
+    QTest::qWait(50);  // the legend lays out its markers on the event loop
+    QStringList labels;
+    for (QLegendMarker* m : chart->chart()->legend()->markers())
+        if (m->isVisible()) labels << m->label();
+    return labels;
+}
+
 TEST_F(UiPanelTest, StripChartSplitsTracesAtGapsAndScrollsOffOldPoints) {
     const double nan = std::nan("");
+    DisplayPanel(panel);  // legend markers report visible only on a shown chart
+    // Every trace has its one legend entry before it has any point.
+    EXPECT_EQ(VisibleLegend(qobject_cast<ZStripChart*>(UiControlObject(panel, kChart))),
+              QStringList({"CH1", "CH2"}));
     const double rows[][2] = {{1, 10}, {nan, 11}, {3, 12}, {4, nan}};
     for (const auto& r : rows) ASSERT_EQ(PlotStripChart(panel, kChart, r, 2), 0);
     auto* chart = qobject_cast<ZStripChart*>(UiControlObject(panel, kChart));
@@ -275,6 +291,8 @@ TEST_F(UiPanelTest, StripChartSplitsTracesAtGapsAndScrollsOffOldPoints) {
     chart->addPoints(later, three, 2);
     EXPECT_EQ(chart->pointCount(0), 1);
     EXPECT_EQ(chart->segmentCount(0), 1);
+    // ... and keeps it when the segment that came first has scrolled off.
+    EXPECT_EQ(VisibleLegend(chart), QStringList({"CH1", "CH2"}));
     EXPECT_FALSE(chart->grab().isNull());
     ASSERT_EQ(ClearStripChart(panel, kChart), 0);
     EXPECT_EQ(chart->pointCount(0), 0);
