@@ -320,6 +320,9 @@ TEST_F(ScriptedLink, PausesBeforeReading) {
     int value = 0;
     const double start = ClockNow();
     ASSERT_EQ(Mobus_RW_datas(1, 3, 0x1F00, 1, 0.18f, &value), 1);
+    // The pause lies between the request and the read, so the read's time-out starts after it.
+    EXPECT_EQ(script_->writes, 1);
+    EXPECT_NEAR(script_->readAt - start, 0.18, 1e-6);
     EXPECT_NEAR(ClockNow() - start, 0.18, 1e-6);
 }
 

@@ -28,6 +28,7 @@ class ScriptedChannel : public SerialChannel {
     }
     int read(char* data, int count, double timeoutSeconds) override {
         s_->reads++;
+        s_->readAt = ClockNow();
         if (s_->readResult < 0) return s_->readResult;
         const int n = std::min<int>(count, static_cast<int>(s_->answer.size()));
         if (n > 0) std::memcpy(data, s_->answer.data(), n);

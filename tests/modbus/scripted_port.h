@@ -18,6 +18,7 @@ struct PortScript {
     std::vector<unsigned char> sent;
     int writes = 0;
     int reads = 0;
+    double readAt = -1;  // clock reading when the read began
 };
 
 // Bytes from hex text: "01 03 1F 00".
