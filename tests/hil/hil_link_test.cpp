@@ -1,8 +1,10 @@
 // The link against a real module. ZKL_HIL_PORT names its device (/dev/ttyUSB0); ZKL_HIL_ADDR
 // its slave address (default 1) and ZKL_HIL_LINE its line-setting code (default 4: 9600 N81).
-// Skipped without ZKL_HIL_PORT. Writes only put back what was just read.
+// Skipped without ZKL_HIL_PORT. Writes only put back what was just read, and the records are
+// checked byte for byte against what the module itself answered.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -42,8 +44,50 @@ int EnvInt(const char* name, int fallback) {
     const char* text = std::getenv(name);
     if (!text || !*text) return fallback;
     char* end = nullptr;
-    const long v = std::strtol(text, &end, 0);
+    const long v = std::strtol(text, &end, 10);  // "010" is ten, not eight
     return *end == '\0' ? static_cast<int>(v) : -1;
+}
+
+// Request bytes with their CRC, low byte first, as the link must send them.
+std::vector<unsigned char> Framed(std::vector<unsigned char> bytes) {
+    const int crc = Cal_CRC_16(bytes.data(), static_cast<int>(bytes.size()));
+    bytes.push_back(crc & 0xFF);
+    bytes.push_back((crc >> 8) & 0xFF);
+    return bytes;
+}
+
+std::vector<unsigned char> Request(int address, int function, int reg, int countOrValue) {
+    return Framed({static_cast<unsigned char>(address), static_cast<unsigned char>(function),
+                   static_cast<unsigned char>(reg >> 8), static_cast<unsigned char>(reg),
+                   static_cast<unsigned char>(countOrValue >> 8),
+                   static_cast<unsigned char>(countOrValue)});
+}
+
+// The answer a read must have had to deliver these values.
+std::vector<unsigned char> ReadAnswer(int address, const std::vector<int>& values) {
+    std::vector<unsigned char> bytes = {static_cast<unsigned char>(address), 0x03,
+                                        static_cast<unsigned char>(2 * values.size())};
+    for (int v : values) {
+        bytes.push_back(static_cast<unsigned char>(v >> 8));
+        bytes.push_back(static_cast<unsigned char>(v));
+    }
+    return Framed(bytes);
+}
+
+std::string Dump(const char* title, const std::vector<unsigned char>& bytes, const char* cell) {
+    std::string out = title;
+    char text[8];
+    for (unsigned char b : bytes) {
+        std::snprintf(text, sizeof text, cell, b);
+        out += text;
+    }
+    return out + "\n";
+}
+
+std::string SuccessRecord(const std::vector<unsigned char>& tx,
+                          const std::vector<unsigned char>& rx) {
+    return Dump("Modbus Tx: (HEX)\n", tx, "%02X\t") + Dump("Modbus Rx: (HEX)\n", rx, "%02X\t") +
+           kOk;
 }
 
 class HilLink : public ::testing::Test {
@@ -65,11 +109,6 @@ class HilLink : public ::testing::Test {
     void TearDown() override { CloseCom(kPort); }
 
     std::string Record() const { return work_.read(kRecord); }
-    bool RecordSaysOk() const {
-        const std::string r = Record();
-        return r.size() >= std::string(kOk).size() &&
-               r.compare(r.size() - std::string(kOk).size(), std::string::npos, kOk) == 0;
-    }
 
     TestWorkdir work_;
     int address_ = 1;
@@ -80,7 +119,8 @@ TEST_F(HilLink, VersionNamesTheHardware) {
     int version = -1;
     ASSERT_EQ(Mobus_RW_datas(address_, 3, kRegVersion, 1, kPause, &version), 1) << Record();
     EXPECT_EQ(version >> 8, kHardwareCode);
-    EXPECT_TRUE(RecordSaysOk()) << Record();
+    EXPECT_EQ(Record(),
+              SuccessRecord(Request(address_, 3, kRegVersion, 1), ReadAnswer(address_, {version})));
 }
 
 TEST_F(HilLink, ModuleReportsItsOwnLine) {
@@ -91,25 +131,46 @@ TEST_F(HilLink, ModuleReportsItsOwnLine) {
 }
 
 TEST_F(HilLink, ParameterBlockRead) {
-    std::vector<int> values(32, -1);
+    // 32 registers: a 69-byte answer.
+    std::vector<int> values(33, -1);
     ASSERT_EQ(Mobus_RW_datas(address_, 3, 0, 32, kPause, values.data()), 1) << Record();
-    for (int v : values) EXPECT_TRUE(v >= 0 && v <= 0xFFFF) << v;
-    // 69 answer bytes, each followed by a tab.
-    const std::string r = Record();
-    const auto rx = r.find("Modbus Rx: (HEX)\n");
-    ASSERT_NE(rx, std::string::npos);
-    const auto end = r.find('\n', rx + 17);
-    EXPECT_EQ(end - (rx + 17), 69u * 3);
+    EXPECT_EQ(values[32], -1);  // nothing beyond the count
+    values.resize(32);
+    const std::vector<unsigned char> answer = ReadAnswer(address_, values);
+    ASSERT_EQ(answer.size(), 69u);
+    EXPECT_EQ(Record(), SuccessRecord(Request(address_, 3, 0, 32), answer));
 }
 
 TEST_F(HilLink, SetValueWrittenBackIsEchoed) {
     int sv = -1;
     ASSERT_EQ(Mobus_RW_datas(address_, 3, 0, 1, kPause, &sv), 1) << Record();
     ASSERT_EQ(Mobus_RW_datas(address_, 6, 0, sv, kPause, nullptr), 1) << Record();
-    EXPECT_TRUE(RecordSaysOk()) << Record();
+    const std::vector<unsigned char> request = Request(address_, 6, 0, sv);
+    EXPECT_EQ(Record(), SuccessRecord(request, request));
     int again = -1;
     ASSERT_EQ(Mobus_RW_datas(address_, 3, 0, 1, kPause, &again), 1) << Record();
     EXPECT_EQ(again, sv);
+}
+
+TEST_F(HilLink, OtherAddressTimesOut) {
+    // Only one module is on the line, so no one answers any other address.
+    const int other = address_ % 254 + 1;
+    int value = -12345;
+    EXPECT_EQ(Mobus_RW_datas(other, 3, kRegVersion, 1, kPause, &value), -1);
+    EXPECT_EQ(value, -12345);
+    EXPECT_EQ(Record(), Dump("Modbus Tx:", Request(other, 3, kRegVersion, 1), "0x%02X\t") +
+                            Dump("Modbus Rx:", std::vector<unsigned char>(7, 0), "0x%02X\t") +
+                            "Read 0 Time-Out\n");
+    // The module is still there for its own address.
+    EXPECT_EQ(Mobus_RW_datas(address_, 3, kRegVersion, 1, kPause, &value), 1) << Record();
+}
+
+TEST_F(HilLink, PortNotOpen) {
+    CloseCom(kPort);
+    int value = -12345;
+    EXPECT_EQ(Mobus_RW_datas(address_, 3, kRegVersion, 1, kPause, &value), kComErrNotOpen);
+    EXPECT_EQ(value, -12345);
+    EXPECT_EQ(Record(), "FlushOutQ error r=" + std::to_string(kComErrNotOpen) + "\n");
 }
 
 }  // namespace
