@@ -80,12 +80,16 @@ void Commu_initial(void) {
     if (read_int_file("Scan_type_Used.txt", &scan_type))
         SetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, scan_type);
 
-    int id = 0;
-    if (read_int_file("ZKL_ID.txt", &id)) {
+    // A saved address the field cannot hold would be clamped on the panel while every request
+    // went to another slave; such a file counts as unreadable.
+    int shown = 0, id = 0, held = 0;
+    GetCtrlVal(gvCommu, COMMU_ADDR, &shown);
+    if (read_int_file("ZKL_ID.txt", &id) && SetCtrlVal(gvCommu, COMMU_ADDR, id) >= 0 &&
+        GetCtrlVal(gvCommu, COMMU_ADDR, &held) >= 0 && held == id) {
         gvID = id;
-        SetCtrlVal(gvCommu, COMMU_ADDR, gvID);
     } else {
-        GetCtrlVal(gvCommu, COMMU_ADDR, &gvID);
+        SetCtrlVal(gvCommu, COMMU_ADDR, shown);
+        gvID = shown;
     }
 }
 

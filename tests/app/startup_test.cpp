@@ -8,7 +8,9 @@
 #include <QTest>
 #include <QWidget>
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "app/main.h"
@@ -116,6 +118,32 @@ TEST_F(StartupTest, SavedSettingsAreRestored) {
     EXPECT_EQ(scan_type, 1);
     EXPECT_EQ(text(gvCommu, COMMU_STATUS), "Open COM200-38400-E81 OK");
 }
+
+struct SavedAddressCase {
+    const char* content;  // "ZKL_ID.txt"
+    int id;               // gvID and the address field after start-up
+};
+
+void PrintTo(const SavedAddressCase& c, std::ostream* os) {
+    *os << "ZKL_ID.txt \"" << std::string(c.content, std::strcspn(c.content, "\n")) << '"';
+}
+
+class SavedAddress : public StartupTest, public ::testing::WithParamInterface<SavedAddressCase> {};
+
+// An address the field cannot hold must not become the slave of every request.
+TEST_P(SavedAddress, IsTakenOnlyWhenTheFieldCanHoldIt) {
+    wd_.write("ZKL_ID.txt", GetParam().content);
+    start();
+    EXPECT_EQ(gvID, GetParam().id);
+    EXPECT_EQ(value(gvCommu, COMMU_ADDR), GetParam().id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavedAddress,
+                         ::testing::Values(SavedAddressCase{"254\n", 254},
+                                           SavedAddressCase{"255\n", 255},
+                                           SavedAddressCase{"300\n", 1}, SavedAddressCase{"0\n", 1},
+                                           SavedAddressCase{"-7\n", 1},
+                                           SavedAddressCase{"x\n", 1}));
 
 TEST_F(StartupTest, AnUnrecognisedFramingClosesThePort) {
     wd_.write("Com_Stat_Used.txt", "200\n2\n0\n7\n1\n");
