@@ -49,13 +49,14 @@ void advance_channel(int ok) {
 
 bool Make_PV_text(int raw, int dp, std::string* text) {
     const int16_t v = as_signed(raw);
+    if (v == kOpenInput) {
+        *text = "OPEN";
+        return true;
+    }
     char buf[32];
     // Single-precision quotient formatted as a double: the record files depend on these exact
     // texts.
-    switch (v == kOpenInput ? -1 : dp) {
-        case -1:
-            *text = "OPEN";
-            return true;
+    switch (dp) {
         case 0:
             std::snprintf(buf, sizeof buf, "%4.0f", static_cast<double>(v));
             break;

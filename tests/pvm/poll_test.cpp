@@ -1,8 +1,11 @@
 // The poll tick on the real panel against the simulated module.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/main.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "platform/clock.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"
 #include "platform/widgets.h"
@@ -40,6 +43,15 @@ TEST_F(PvmTest, PvTextFollowsRawValueAndDp) {
         // The trend's number: NaN when the text carries none.
         const bool numeric = c.text && std::string(c.text) != "OPEN";
         EXPECT_EQ(std::isnan(gvPV_last[2]), !numeric);
+    }
+}
+
+// Any DP outside 0..3 leaves the text alone, whatever the caller passes.
+TEST(MakePvText, DpOutsideTheRangeGivesNoText) {
+    for (int dp : {-1, -2, 4, 0x10000}) {
+        std::string text = "kept";
+        EXPECT_FALSE(Make_PV_text(253, dp, &text)) << "dp " << dp;
+        EXPECT_EQ(text, "kept") << "dp " << dp;
     }
 }
 
@@ -165,4 +177,36 @@ TEST_F(PvmTest, TrendRepeatsLatestValuesAndGapsOpenOrFailedChannels) {
     tick();
     EXPECT_EQ(chart->pointCount(0), 5);
     EXPECT_EQ(chart->segmentCount(0), 2);
+}
+
+// One tick asks for DP, PV, auxiliary value, Tr and Tr offset, one register each with a 0.1 s
+// pause; a failed DP or PV read ends the tick there.
+TEST_F(PvmTest, TickReadsItsRegistersInOrder) {
+    auto heard_since = [this](size_t from) {
+        std::vector<std::string> out;
+        const std::vector<std::string> log = module_->requestLog();
+        for (size_t i = from; i < log.size(); ++i) out.push_back(log[i].substr(0, 17));
+        return out;
+    };
+    gvChan = 3;
+    const double t0 = ClockNow();
+    tick();
+    EXPECT_NEAR(ClockNow() - t0, 0.5, 0.05);
+    EXPECT_EQ(heard_since(0), (std::vector<std::string>{"01 03 00 52 00 01", "01 03 00 B0 00 01",
+                                                        "01 03 00 B1 00 01", "01 03 00 CE 00 01",
+                                                        "01 03 00 99 00 01"}));
+
+    // The unanswered request is the tick's last.
+    for (int reg : {18, 156}) {
+        SCOPED_TRACE(reg);
+        const size_t before = module_->requestLog().size();
+        silence({reg});
+        gvChan = 1;
+        tick();
+        std::vector<std::string> expected = {"01 03 00 12 00 01"};
+        if (reg == 156) expected.push_back("01 03 00 9C 00 01");
+        EXPECT_EQ(heard_since(before), expected);
+        EXPECT_EQ(text(kPvCtrl[0]), "RxNG");
+        EXPECT_EQ(gvChan, 2);
+    }
 }
