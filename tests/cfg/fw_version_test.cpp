@@ -62,13 +62,17 @@ TEST_F(FwVersionTest, OtherHardwareIsRefusedWithoutShowingAnything) {
     }
 }
 
-TEST_F(FwVersionTest, SilentModuleGivesTheTransactionFailure) {
+// The failed transaction's own code comes back: -1 no answer, -2 bad CRC.
+TEST_F(FwVersionTest, FailedReadGivesTheTransactionFailure) {
     module_->setReg(0x1F00, 0x150A);
-    zklsim::Faults f;
-    f.drop = -1;
-    module_->setFaults(f);
-    EXPECT_LT(Read_FW_Version(), 0);
-    EXPECT_EQ(fields(), (Fields{"fw", "v1", "v2"}));
+    for (int crc : {0, 1}) {
+        SCOPED_TRACE(crc ? "bad CRC" : "silent");
+        zklsim::Faults f;
+        (crc ? f.badCrc : f.drop) = -1;
+        module_->setFaults(f);
+        EXPECT_EQ(Read_FW_Version(), crc ? -2 : -1);
+        EXPECT_EQ(fields(), (Fields{"fw", "v1", "v2"}));
+    }
 }
 
 // A failure after the hardware check stops at that read: what was shown before stays.
