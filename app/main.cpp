@@ -35,6 +35,13 @@ int load_one(const char* path, int* handle) {
     return *handle;
 }
 
+// A panel file that loaded without a part the program needs is as unusable as a missing one.
+int part_missing(const char* path, const std::string& part, int result) {
+    MessagePopup("ZKL Configuration",
+                 ("The panel " + std::string(path) + " has no " + part + ".").c_str());
+    return result;
+}
+
 // Reads one "%d" number from a working file; false when the file is missing or holds none.
 bool read_int_file(const char* name, int* value) {
     FILE* f = std::fopen(name, "r");
@@ -60,11 +67,14 @@ int Load_All_Panels(void) {
     if ((r = load_one("../ui/ZKL_CFG.uir", &gvZKL_CFG)) < 0) return r;
 
     gvMenu_PVM = GetPanelMenuBar(gvZKL_PVM);
+    if (gvMenu_PVM < 0) return part_missing("../ui/ZKL_PVM.uir", "menu bar", gvMenu_PVM);
     gvMenu_CFG = GetPanelMenuBar(gvZKL_CFG);
-    GetPanelHandleFromTabPage(gvZKL_CFG, kTabControl, 0, &gvCFG);
-    GetPanelHandleFromTabPage(gvZKL_CFG, kTabControl, 1, &gvAL);
-    GetPanelHandleFromTabPage(gvZKL_CFG, kTabControl, 2, &gvOther);
-    GetPanelHandleFromTabPage(gvZKL_CFG, kTabControl, 3, &gvCali);
+    if (gvMenu_CFG < 0) return part_missing("../ui/ZKL_CFG.uir", "menu bar", gvMenu_CFG);
+    int* const pages[] = {&gvCFG, &gvAL, &gvOther, &gvCali};
+    for (int i = 0; i < 4; i++) {
+        if ((r = GetPanelHandleFromTabPage(gvZKL_CFG, kTabControl, i, pages[i])) < 0)
+            return part_missing("../ui/ZKL_CFG.uir", "tab page " + std::to_string(i), r);
+    }
     return 0;
 }
 

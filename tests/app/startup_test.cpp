@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/main.h"
 #include "platform/clock.h"
@@ -28,6 +29,11 @@
 namespace {
 
 void ignore_popup(const std::string&, const std::string&) {}
+
+std::vector<std::string> popups_;  // texts of the message boxes shown
+void record_popup(const std::string&, const std::string& text) {
+    popups_.push_back(text);
+}
 
 class StartupTest : public ::testing::Test {
   protected:
@@ -199,6 +205,22 @@ TEST_F(StartupTest, AMissingPanelFileIsReportedNotIgnored) {
     std::remove((wd_.root() + "/ui/ZKL_CFG.uir").c_str());
     EXPECT_LT(Load_All_Panels(), 0);
     EXPECT_NE(UiLastErrorText().find("ZKL_CFG.uir"), std::string::npos);
+}
+
+TEST_F(StartupTest, APanelFileWithoutItsTabPagesIsReported) {
+    // Loads as a panel with a menu bar, but lacks the tab control of the real one.
+    wd_.write("../ui/ZKL_CFG.uir",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui version=\"4.0\">\n"
+              " <class>CFG</class>\n <widget class=\"QMainWindow\" name=\"CFG\">\n"
+              "  <property name=\"ctrl\" stdset=\"0\"><number>1</number></property>\n"
+              "  <widget class=\"QWidget\" name=\"central\"/>\n"
+              "  <widget class=\"QMenuBar\" name=\"bar\"/>\n"
+              " </widget>\n</ui>\n");
+    popups_.clear();
+    UiSetPopupHandler(record_popup);
+    EXPECT_LT(Load_All_Panels(), 0);
+    ASSERT_EQ(popups_.size(), 1u);
+    EXPECT_EQ(popups_[0], "The panel ../ui/ZKL_CFG.uir has no tab page 0.");
 }
 
 }  // namespace
