@@ -37,8 +37,9 @@ const std::string kC4 = "USB Serial Port (COM4)";
 const InventoryCase kCases[] = {
     {"ProlificFirst",
      "Intel(R) USB 3.0 eXtensible Host Controller\n" + kC1 + "\n" + kP3 + "\n" +
-         "Bluetooth Device (RFCOMM Protocol TDI) (COM5)\n" + kP7 + "\n(COM257)\n",
-     {1, 3, 5, 7},
+         "Bluetooth Device (RFCOMM Protocol TDI) (COM5)\n" + kP7 + "\n(COM257)\n(COM0)\n" +
+         "Prolific USB-to-Serial Comm Port (COM4\n",
+     {1, 3, 4, 5, 7},
      {},
      kC1 + "\n" + kP3 + "\n" + kP7 + "\n",
      kP3 + "\n" + kP7 + "\n",
@@ -113,6 +114,21 @@ TEST_F(CommuTest, InventoryWithoutDeviceFileIsEmpty) {
     EXPECT_EQ(wd.read("Com_Num.txt"), "");
     EXPECT_TRUE(ListItems().empty());
     EXPECT_EQ(Int(COMMU_PORT_NUM), 0);
+}
+
+TEST_F(CommuTest, RefreshLeavesTheOpenPortClosedAndTheStatusAsItWas) {
+    LoadPanels();
+    auto ports = UseFakePorts();
+    MapPorts({3});
+    ports->status[PathOf(3)] = 0;
+    Set(COMMU_PORT_NUM, 3);
+    ASSERT_EQ(Set_COM_PORT_on_off(1), 1);
+    wd.write("All_DEV.txt", kP3 + "\n");
+    ComPort_ToList();
+    EXPECT_EQ(ListItems(), (Items{{kP3, 3}}));  // the open port is listed
+    EXPECT_LT(FlushInQ(3), 0);                  // and left closed by its probe
+    EXPECT_EQ(Status(), "Open COM3-9600-N81 OK");
+    EXPECT_EQ(ports->opened.size(), 2u);  // the open and the probe, no re-open
 }
 
 TEST_F(CommuTest, ProlificPortToUseSkipsPortsThatDoNotOpen) {
