@@ -10,6 +10,7 @@
 #include "platform/rs232.h"
 #include "platform/ui.h"
 #include "sim/zkl_sim.h"
+#include "tests/app/tool_fixture.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/test_workdir.h"
 #include "uart/UART.h"
@@ -22,7 +23,7 @@ const int kPvCh1 = 19, kStatusCh1 = 26;
 
 void ignore_popup(const std::string&, const std::string&) {}
 
-class PtyFlowTest : public ::testing::Test {
+class PtyFlowTest : public ToolTest {
   protected:
     void SetUp() override {
         UiSetPopupHandler(ignore_popup);
@@ -42,30 +43,6 @@ class PtyFlowTest : public ::testing::Test {
             << error;
         wd_.write("COM_Map.txt", "COM" + std::to_string(kPort) + "=" + link + "\n");
     }
-    void start() {
-        ASSERT_GE(Load_All_Panels(), 0) << UiLastErrorText();
-        Commu_initial();
-        DisplayPanel(gvCommu);
-    }
-    std::string text(int panel, int ctrl) {
-        std::string s;
-        GetCtrlVal(panel, ctrl, &s);
-        return s;
-    }
-    // Runs the event loop until the condition holds or the seconds have passed.
-    template <class Cond>
-    bool run_until(Cond cond, double seconds) {
-        const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-        while (std::chrono::steady_clock::now() < end) {
-            if (cond()) return true;
-            ProcessSystemEvents();
-            QTest::qWait(10);
-        }
-        return cond();
-    }
-
-    TestWorkdir wd_;
     SimProcess sim_;
 };
 

@@ -22,6 +22,7 @@
 #include "platform/ui_test_access.h"
 #include "pvm/ZKL_PVM.h"
 #include "sim/zkl_sim.h"
+#include "tests/app/tool_fixture.h"
 #include "tests/support/test_workdir.h"
 #include "uart/UART.h"
 #include "uart/UART_panel.h"
@@ -35,7 +36,7 @@ void record_popup(const std::string&, const std::string& text) {
     popups_.push_back(text);
 }
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public ToolTest {
   protected:
     void SetUp() override {
         UiSetPopupHandler(ignore_popup);
@@ -61,31 +62,6 @@ class StartupTest : public ::testing::Test {
         if (pty_ >= 0) close(pty_);
     }
 
-    void start() {
-        ASSERT_GE(Load_All_Panels(), 0) << UiLastErrorText();
-        Commu_initial();
-        DisplayPanel(gvCommu);
-    }
-    std::string text(int panel, int ctrl) {
-        std::string s;
-        GetCtrlVal(panel, ctrl, &s);
-        return s;
-    }
-    int value(int panel, int ctrl) {
-        int v = -1;
-        GetCtrlVal(panel, ctrl, &v);
-        return v;
-    }
-    // Runs the event loop for a while of real time, so real timers tick.
-    void run_for(int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end && !gQuit) {
-            ProcessSystemEvents();
-            QTest::qWait(10);
-        }
-    }
-
-    TestWorkdir wd_;
     std::shared_ptr<zklsim::Module> module_;
     int pty_ = -1;
 };
@@ -169,7 +145,7 @@ TEST_F(StartupTest, ConnectShowsLiveValuesOnThePvMonitorByRealTimerTicks) {
     EXPECT_TRUE(PanelIsVisible(gvZKL_PVM));
     EXPECT_FALSE(PanelIsVisible(gvCommu));
     // The first interval comes from the panel file; every good tick re-arms at 0.75 s.
-    run_for(2600);
+    run_for(2.6);
     std::string pv1;
     GetCtrlVal(gvZKL_PVM, 19, &pv1);
     EXPECT_EQ(pv1, "20.1");
