@@ -35,15 +35,8 @@ std::string CfgPanelTest::text(int panel, int ctrl) const {
 void CfgModuleTest::SetUp() {
     CfgPanelTest::SetUp();
     if (HasFatalFailure()) return;
-    ClockSetVirtual(true);
-    zklsim::Config config;
-    config.thermal = false;
-    module_ = std::make_shared<zklsim::Module>(config);
-    Rs232SetBackend(MakeSilencingBackend(module_, silenced_));
-    wd_.write("COM_Map.txt", "COM3=/sim\n");
-    ASSERT_GE(OpenComConfig(3, "COM3", 9600, 0, 8, 1, 0, 0), 0);
-    gvCOM = 3;
-    gvID = 1;
+    module_ = OpenSimulatedCom3(wd_, silenced_);
+    ASSERT_NE(module_, nullptr);
 }
 
 void CfgModuleTest::TearDown() {

@@ -22,15 +22,8 @@ void ignore_popup(const std::string&, const std::string&) {}
 
 void PvmTest::SetUp() {
     UiSetPopupHandler(ignore_popup);
-    ClockSetVirtual(true);
-    zklsim::Config config;
-    config.thermal = false;
-    module_ = std::make_shared<zklsim::Module>(config);
-    Rs232SetBackend(MakeSilencingBackend(module_, silenced_));
-    wd_.write("COM_Map.txt", "COM3=/sim\n");
-    ASSERT_GE(OpenComConfig(3, "COM3", 9600, 0, 8, 1, 0, 0), 0);
-    gvCOM = 3;
-    gvID = 1;
+    module_ = OpenSimulatedCom3(wd_, silenced_);
+    ASSERT_NE(module_, nullptr);
     // Program start state, also when the cases run one after another in one process.
     gQuit = 0;
     gvChan = 1;

@@ -3,6 +3,11 @@
 #include <string>
 #include <utility>
 
+#include "platform/clock.h"
+#include "platform/rs232.h"
+#include "tests/support/test_workdir.h"
+#include "uart/UART.h"
+
 namespace {
 
 class SilencingChannel : public SerialChannel {
@@ -60,4 +65,18 @@ class SilencingBackend : public SerialBackend {
 std::shared_ptr<SerialBackend> MakeSilencingBackend(std::shared_ptr<zklsim::Module> module,
                                                     std::shared_ptr<std::set<int>> silenced) {
     return std::make_shared<SilencingBackend>(std::move(module), std::move(silenced));
+}
+
+std::shared_ptr<zklsim::Module> OpenSimulatedCom3(const TestWorkdir& wd,
+                                                  std::shared_ptr<std::set<int>> silenced) {
+    ClockSetVirtual(true);
+    zklsim::Config config;
+    config.thermal = false;
+    auto module = std::make_shared<zklsim::Module>(config);
+    Rs232SetBackend(MakeSilencingBackend(module, std::move(silenced)));
+    wd.write("COM_Map.txt", "COM3=/sim\n");
+    if (OpenComConfig(3, "COM3", 9600, 0, 8, 1, 0, 0) < 0) return nullptr;
+    gvCOM = 3;
+    gvID = 1;
+    return module;
 }
