@@ -6,21 +6,12 @@
 #include <thread>
 
 #include "cfg/ZKL_CFG.h"
+#include "modbus/Modbus.h"
+#include "model/work_files.h"
 #include "platform/ui.h"
 #include "pvm/ZKL_PVM.h"
 #include "uart/UART.h"
 #include "uart/UART_panel.h"
-
-int gvCommu = 0;     // communication panel
-int gvZKL_PVM = 0;   // PV monitor panel
-int gvZKL_CFG = 0;   // configuration panel
-int gvMenu_PVM = 0;  // menu bar of the PV monitor
-int gvMenu_CFG = 0;  // menu bar of the configuration panel
-int gvCFG = 0;       // page 0: Parameters
-int gvAL = 0;        // page 1: Alarm & Commu.
-int gvOther = 0;     // page 2: Test & Setting
-int gvCali = 0;      // page 3: Calibration
-int gQuit = 0;       // 1 ends the event loop
 
 namespace {
 
@@ -40,15 +31,6 @@ int part_missing(const char* path, const std::string& part, int result) {
     MessagePopup("ZKL Configuration",
                  ("The panel " + std::string(path) + " has no " + part + ".").c_str());
     return result;
-}
-
-// Reads one "%d" number from a working file; false when the file is missing or holds none.
-bool read_int_file(const char* name, int* value) {
-    FILE* f = std::fopen(name, "r");
-    if (!f) return false;
-    const bool ok = std::fscanf(f, "%d\n", value) == 1;
-    std::fclose(f);
-    return ok;
 }
 
 }  // namespace
@@ -87,14 +69,14 @@ void Commu_initial(void) {
     Set_COM_PORT_on_off(Get_Used_ComStat());
 
     int scan_type = 0;
-    if (read_int_file("Scan_type_Used.txt", &scan_type))
+    if (Read_Work_Int("Scan_type_Used.txt", &scan_type) >= 0)
         SetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, scan_type);
 
     // A saved address the field cannot hold would be clamped on the panel while every request
     // went to another slave; such a file counts as unreadable.
     int shown = 0, id = 0, held = 0;
     GetCtrlVal(gvCommu, COMMU_ADDR, &shown);
-    if (read_int_file("ZKL_ID.txt", &id) && SetCtrlVal(gvCommu, COMMU_ADDR, id) >= 0 &&
+    if (Read_Work_Int("ZKL_ID.txt", &id) >= 0 && SetCtrlVal(gvCommu, COMMU_ADDR, id) >= 0 &&
         GetCtrlVal(gvCommu, COMMU_ADDR, &held) >= 0 && held == id) {
         gvID = id;
     } else {

@@ -1,4 +1,2 @@
-// The Alarm & Commu. page.
+// The Alarm & Commu. page. The alarm shown, gvAL_idx, is shared state (model/shared.h).
 #pragma once
-
-extern int gvAL_idx;  // alarm shown on the page (1..4)

@@ -3,20 +3,18 @@
 
 #include <cstdio>
 
-#include "app/main.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "modbus/Modbus.h"
+#include "model/registers.h"
+#include "model/shared.h"
 #include "platform/ui.h"
-#include "uart/UART.h"
 
 namespace {
-
-const int kHardwareZKL = 0x15;  // hardware code of the supported module
 
 // Reads one register and shows its low byte as "0x%02X" on (panel, control).
 int show_version_byte(int reg, int panel, int control) {
     int value = 0;
-    const int r = Mobus_RW_datas(gvID, 3, reg, 1, 0.1f, &value);
+    const int r = Mobus_Read(reg, 1, 0.1f, &value);
     if (r < 0) return r;
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
@@ -32,14 +30,14 @@ void CFG_register_callbacks(void) {}
 
 int Read_FW_Version(void) {
     int value = 0;
-    int r = Mobus_RW_datas(gvID, 3, 0x1F00, 1, 0.1f, &value);
+    int r = Mobus_Read(REG_VERSION, 1, 0.1f, &value);
     if (r < 0) return r;
-    if (((value >> 8) & 0xFF) != kHardwareZKL) return -1;
+    if (Version_HW(value) != HW_CODE_ZKL) return -1;
     char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
+    std::snprintf(text, sizeof text, "0x%02X", Version_FW(value));
     SetCtrlVal(gvZKL_CFG, CFG_FW, text);
 
-    if ((r = show_version_byte(200, gvCFG, CFG_PAGE_VER1)) < 0) return r;
-    if ((r = show_version_byte(203, gvCFG, CFG_PAGE_VER2)) < 0) return r;
+    if ((r = show_version_byte(REG_VER1, gvCFG, CFG_PAGE_VER1)) < 0) return r;
+    if ((r = show_version_byte(REG_VER2, gvCFG, CFG_PAGE_VER2)) < 0) return r;
     return 1;
 }

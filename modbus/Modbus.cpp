@@ -9,7 +9,6 @@
 
 #include "platform/clock.h"
 #include "platform/rs232.h"
-#include "uart/UART.h"
 
 namespace {
 

@@ -1,5 +1,12 @@
-// The Modbus RTU link: CRC-16 and the one blocking transaction all traffic goes through.
+// The Modbus RTU link: CRC-16, the one blocking transaction all traffic goes through, and the
+// link state every request uses.
 #pragma once
+
+extern int gvCOM;  // number of the port last opened or tried; every transaction uses it
+extern int gvID;   // slave address of every Modbus request
+
+// Function codes the tool sends.
+enum { MB_READ_HOLDING = 3, MB_WRITE_SINGLE = 6 };
 
 // CRC-16/MODBUS, bitwise. Values are unsigned 16-bit numbers carried in int.
 int Cal_CRC_8(int crc, unsigned char byte);
@@ -13,3 +20,12 @@ int Verify_CRC_16(const unsigned char* frame, int length);
 // answer is not the echo; another negative value is the serial library's own status.
 int Mobus_RW_datas(int slave_id, int function_code, int start_register, int count_or_value,
                    float wait_seconds, int* result);
+
+// The two requests the tool makes, at slave gvID, with the results of Mobus_RW_datas: count
+// holding registers from start_register into values, or value into one register (its low 16
+// bits go out, so a negative value travels in two's complement).
+int Mobus_Read(int start_register, int count, float wait_seconds, int* values);
+int Mobus_Write(int reg, int value, float wait_seconds);
+
+// The link state as the program starts: no port, slave address 1.
+void Modbus_Reset_State(void);

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "app/main.h"
+#include "model/shared.h"
 #include "platform/ui.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The control registry: ids 0..115 name controls and menu entries of the live panels, resolved
-// at each call from the panel handles of app/main.h.
+// at each call from the panel handles of model/shared.h.
 #pragma once
 
 #include <string>

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "app/main.h"
-#include "model/model.h"
+#include "model/registry_ids.h"
+#include "model/shared.h"
+#include "model/status.h"
 #include "platform/ui.h"
 #include "pvm/ZKL_PVM_panel.h"
 
-int gvChan = 1;    // channel the next poll tick reads (1..4); also the configuration channel
-int gvlog_On = 0;  // 1 while completed polling cycles are recorded
+int gvlog_On = 0;                            // 1 while completed polling cycles are recorded
 double gvPV_last[4] = {NAN, NAN, NAN, NAN};  // latest PV of Ch1..4 as a number, for the trend
 
 void PVM_register_callbacks(void) {
@@ -32,10 +32,7 @@ void Rd_PV_F(int, int menuItem, void*, int) {
         SetCtrlAttribute(gvZKL_PVM, PVM_TIMER, ATTR_ENABLED, 1);
     } else {
         SetCtrlAttribute(gvZKL_PVM, PVM_TIMER, ATTR_ENABLED, 0);
-        for (int n = 1; n <= 4; ++n) {
-            Set_String(PVM_ID_STATUS(n), "---");
-            Set_Ctrl_Attribute(PVM_ID_STATUS(n), ATTR_TEXT_COLOR, VAL_WHITE);
-        }
+        for (int n = 1; n <= 4; ++n) Set_Status_Id(ID_PVM_STATUS(n), "---", VAL_WHITE);
     }
     gvChan = 1;
 }

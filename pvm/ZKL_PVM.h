@@ -3,8 +3,8 @@
 
 #include <string>
 
-extern int gvChan;    // channel the next poll tick reads (1..4); also the configuration channel
-extern int gvlog_On;  // 1 while completed polling cycles are recorded
+// The channel polled, gvChan, is shared with the configuration panel (model/shared.h).
+extern int gvlog_On;         // 1 while completed polling cycles are recorded
 extern double gvPV_last[4];  // latest PV of Ch1..4 as a number; NaN when open or not read
 
 void PVM_register_callbacks(void);

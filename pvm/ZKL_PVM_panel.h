@@ -1,6 +1,6 @@
 // Control numbers of the PV monitor panel (ui/ZKL_PVM.uir) that the code addresses directly.
 // The per-channel indicators, the "Config" buttons and Tr / Tr offset go through the control
-// registry and keep the numbers it gives them.
+// registry (model/registry_ids.h) and keep the numbers it gives them.
 #pragma once
 
 enum {
@@ -26,15 +26,3 @@ enum {
     PVM_MENU_TRAD_CHINESE = 13,
     PVM_MENU_SIMP_CHINESE = 14,
 };
-
-// Registry ids of channel n (1..4) on the PV monitor panel.
-inline int PVM_ID_PV_TEXT(int n) {
-    return n;
-}
-inline int PVM_ID_AUX(int n) {
-    return 4 + n;
-}
-inline int PVM_ID_STATUS(int n) {
-    return 8 + n;
-}
-enum { PVM_ID_TR = 17, PVM_ID_TR_OFFSET = 18 };

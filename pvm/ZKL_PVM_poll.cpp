@@ -1,16 +1,18 @@
 // The poll tick: one channel per tick, cycling over the four channels.
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 
-#include "app/main.h"
-#include "cfg/ZKL_CFG_panel.h"
 #include "modbus/Modbus.h"
 #include "model/model.h"
+#include "model/panels.h"
+#include "model/registers.h"
+#include "model/registry_ids.h"
+#include "model/scaling.h"
+#include "model/shared.h"
+#include "model/status.h"
 #include "platform/ui.h"
 #include "pvm/ZKL_PVM.h"
 #include "pvm/ZKL_PVM_panel.h"
-#include "uart/UART.h"
 
 namespace {
 
@@ -18,17 +20,12 @@ const int kOpenInput = 32767;       // PV register value of an open input
 const double kGoodInterval = 0.75;  // seconds to the next tick after a complete one
 const double kBadInterval = 2.0;    // after a failure
 
-int16_t as_signed(int raw) {
-    return static_cast<int16_t>(raw & 0xFFFF);
-}
-
 int read_reg(int reg, int* value) {
-    return Mobus_RW_datas(gvID, 3, reg, 1, 0.1f, value);
+    return Mobus_Read(reg, 1, 0.1f, value);
 }
 
 void show_status(int n, const char* text, int color) {
-    Set_String(PVM_ID_STATUS(n), text);
-    Set_Ctrl_Attribute(PVM_ID_STATUS(n), ATTR_TEXT_COLOR, color);
+    Set_Status_Id(ID_PVM_STATUS(n), text, color);
 }
 
 void set_interval(double seconds) {
@@ -48,7 +45,7 @@ void advance_channel(int ok) {
 }  // namespace
 
 bool Make_PV_text(int raw, int dp, std::string* text) {
-    const int16_t v = as_signed(raw);
+    const int v = To_Signed16(raw);
     if (v == kOpenInput) {
         *text = "OPEN";
         return true;
@@ -77,7 +74,7 @@ bool Make_PV_text(int raw, int dp, std::string* text) {
 }
 
 double PV_value(int raw, int dp) {
-    const int16_t v = as_signed(raw);
+    const int v = To_Signed16(raw);
     if (v == kOpenInput || dp < 0 || dp > 3) return NAN;
     static const float kScale[] = {1.0f, 10.0f, 100.0f, 1000.0f};
     return v / kScale[dp];
@@ -89,10 +86,9 @@ int T_PVM_F(int, int, int event, void*, int, int) {
     const int n = gvChan;
     int dp = 0, pv = 0, aux = 0, tr = 0, offset = 0;
 
-    if (read_reg(32 * (n - 1) + 18, &dp) < 0 || read_reg(156 + 10 * (n - 1), &pv) < 0) {
+    if (read_reg(REG_DP(n), &dp) < 0 || read_reg(REG_PV(n), &pv) < 0) {
         show_status(n, "NG", VAL_RED);
-        Set_String(PVM_ID_PV_TEXT(n), "RxNG");
-        Set_Ctrl_Attribute(PVM_ID_PV_TEXT(n), ATTR_TEXT_COLOR, VAL_RED);
+        Set_Status_Id(ID_PVM_PV(n), "RxNG", VAL_RED);
         gvPV_last[n - 1] = NAN;
         advance_channel(0);
         set_interval(kBadInterval);
@@ -101,16 +97,16 @@ int T_PVM_F(int, int, int event, void*, int, int) {
     }
 
     std::string text;
-    if (Make_PV_text(pv, dp, &text)) Set_String(PVM_ID_PV_TEXT(n), text.c_str());
-    Set_Ctrl_Attribute(PVM_ID_PV_TEXT(n), ATTR_TEXT_COLOR, VAL_BLACK);
+    if (Make_PV_text(pv, dp, &text)) Set_String(ID_PVM_PV(n), text.c_str());
+    Set_Ctrl_Attribute(ID_PVM_PV(n), ATTR_TEXT_COLOR, VAL_BLACK);
     gvPV_last[n - 1] = PV_value(pv, dp);
 
-    if (read_reg(157 + 10 * (n - 1), &aux) >= 0) Set_float_Value(PVM_ID_AUX(n), aux / 10.0f);
+    if (read_reg(REG_AUX(n), &aux) >= 0) Set_float_Value(ID_PVM_AUX(n), aux / 10.0f);
 
-    if (read_reg(206, &tr) >= 0) {
-        Set_float_Value(PVM_ID_TR, tr / 10.0f);
-        if (read_reg(153, &offset) >= 0) {
-            Set_float_Value(PVM_ID_TR_OFFSET, as_signed(offset) / 10.0f);
+    if (read_reg(REG_TR, &tr) >= 0) {
+        Set_float_Value(ID_PVM_TR, tr / 10.0f);
+        if (read_reg(REG_TR_OFFSET, &offset) >= 0) {
+            Set_float_Value(ID_PVM_TR_OFFSET, Raw_To_Scaled(offset, 1));
             show_status(n, "OK", VAL_GREEN);
             set_interval(kGoodInterval);
             advance_channel(1);
@@ -121,8 +117,7 @@ int T_PVM_F(int, int, int event, void*, int, int) {
 
     // Tr or its offset unreadable: the configuration panel's status says so, and so does this
     // channel's own status, since its tick did not complete; the same channel is tried again.
-    SetCtrlVal(gvZKL_CFG, CFG_STATUS, "NG");
-    SetCtrlAttribute(gvZKL_CFG, CFG_STATUS, ATTR_TEXT_COLOR, VAL_RED);
+    Set_Status(gvZKL_CFG, CFG_STATUS, "NG", VAL_RED);
     show_status(n, "NG", VAL_RED);
     set_interval(kBadInterval);
     PVM_Trend_Plot();

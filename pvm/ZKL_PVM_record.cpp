@@ -9,8 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/main.h"
 #include "model/model.h"
+#include "model/registry_ids.h"
+#include "model/shared.h"
+#include "model/status.h"
 #include "platform/ui.h"
 #include "pvm/ZKL_PVM.h"
 #include "pvm/ZKL_PVM_panel.h"
@@ -37,8 +39,7 @@ void format_time(char* buffer, int hours, int minutes, int seconds) {
 }
 
 void show_log_message(const std::string& text) {
-    SetCtrlVal(gvZKL_PVM, PVM_LOGMSG, text.c_str());
-    SetCtrlAttribute(gvZKL_PVM, PVM_LOGMSG, ATTR_TEXT_COLOR, VAL_RED);
+    Set_Status(gvZKL_PVM, PVM_LOGMSG, text.c_str(), VAL_RED);
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ int PV_Record(int ok) {
     std::string line = std::string(time_text) + "\t";
     for (int ch = 1; ch <= 4; ++ch) {
         std::string pv;
-        Get_String(PVM_ID_PV_TEXT(ch), &pv);
+        Get_String(ID_PVM_PV(ch), &pv);
         line += pv + "\t";
     }
     line += ok ? "OK\t\n" : "NG\t\n";

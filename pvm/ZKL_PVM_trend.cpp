@@ -1,5 +1,5 @@
 // The live trend: one point per channel after every poll tick.
-#include "app/main.h"
+#include "model/shared.h"
 #include "platform/ui.h"
 #include "pvm/ZKL_PVM.h"
 #include "pvm/ZKL_PVM_panel.h"

@@ -4,8 +4,7 @@
 
 #include <string>
 
-extern int gvCOM;       // number of the port last opened or tried
-extern int gvID;        // slave address of every Modbus request
+// The port number gvCOM and the slave address gvID are the link's (modbus/Modbus.h).
 extern int gvBAUD_idx;  // baud-rate index 0..3 (9600, 19200, 38400, 115200)
 extern int gvRTU_idx;   // framing index 0..3 ("N81", "N82", "O81", "E81")
 extern int gvHW;        // hardware code of the module the scan found

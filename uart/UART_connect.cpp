@@ -1,24 +1,16 @@
 // The connect button: a direct version check or the start of a scan, and the hand-over to the
 // PV monitor that both end in.
-#include <cstdio>
-#include <string>
-
-#include "app/main.h"
-#include "cfg/Alarm_COM.h"
 #include "cfg/ZKL_CFG.h"
+#include "modbus/Modbus.h"
 #include "model/model.h"
+#include "model/registry_ids.h"
+#include "model/shared.h"
 #include "platform/ui.h"
-#include "pvm/ZKL_PVM.h"
 #include "uart/UART.h"
 #include "uart/UART_internal.h"
 #include "uart/UART_panel.h"
 
 namespace {
-
-// Registry ids of what the hand-over switches on the PV monitor.
-const int kIdPvTimer = 19;
-const int kIdMenuReadPvStart = 95;
-const int kIdMenuReadPvStop = 96;
 
 void start_scan(void) {
     SetCtrlAttribute(gvCommu, COMMU_SCAN_TYPE, ATTR_DIMMED, 1);
@@ -45,10 +37,7 @@ void connect_directly(void) {
     GetCtrlVal(gvCommu, COMMU_ADDR, &gvID);
     GetCtrlVal(gvCommu, COMMU_BAUD, &gvBAUD_idx);
     GetCtrlVal(gvCommu, COMMU_FRAMING, &gvRTU_idx);
-    char text[64];
-    std::snprintf(text, sizeof text, "%d\n%d\n%d\n", gvID, gvBAUD_idx, gvRTU_idx);
-    uart_write_file("ZKL_ID_BAUD_RTU.txt", text);
-    uart_write_file("ZKL_ID.txt", std::to_string(gvID) + "\n");
+    uart_save_module_settings();
     Hand_over_to_PVM();
 }
 
@@ -61,11 +50,11 @@ void Hand_over_to_PVM(void) {
     DisplayPanel(gvZKL_PVM);
     HidePanel(gvCommu);
     int ctrl[2];
-    if (search_Handle_Ctrl(kIdPvTimer, ctrl) >= 0 && ctrl[0] >= 0)
+    if (search_Handle_Ctrl(ID_PVM_TIMER, ctrl) >= 0 && ctrl[0] >= 0)
         SetCtrlAttribute(ctrl[0], ctrl[1], ATTR_ENABLED, 1);
-    if (search_Handle_Ctrl(kIdMenuReadPvStart, ctrl) >= 0 && ctrl[0] >= 0)
+    if (search_Handle_Ctrl(ID_MENU_PVM_READ_START, ctrl) >= 0 && ctrl[0] >= 0)
         SetMenuBarAttribute(ctrl[0], ctrl[1], ATTR_CHECKED, 1);
-    if (search_Handle_Ctrl(kIdMenuReadPvStop, ctrl) >= 0 && ctrl[0] >= 0)
+    if (search_Handle_Ctrl(ID_MENU_PVM_READ_STOP, ctrl) >= 0 && ctrl[0] >= 0)
         SetMenuBarAttribute(ctrl[0], ctrl[1], ATTR_CHECKED, 0);
 }
 

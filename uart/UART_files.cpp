@@ -1,47 +1,27 @@
-// The working files of the subsystem: rewritten whole, read back line by line.
-#include <cerrno>
+// The working files of the subsystem, with the reason of a failed write shown in the note.
 #include <cstdio>
-#include <cstring>
 
+#include "modbus/Modbus.h"
+#include "model/work_files.h"
+#include "uart/UART.h"
 #include "uart/UART_internal.h"
 
-namespace {
-
-int write_failed(const char* name, int err, std::string* why) {
-    const std::string text = std::string("Cannot write ") + name + ": " + std::strerror(err);
-    if (why)
-        *why = text;
-    else
-        uart_note(text);
-    return -1;
-}
-
-}  // namespace
-
 int uart_write_file(const char* name, const std::string& content, std::string* why) {
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) return write_failed(name, errno, why);
-    const bool complete = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-    const int write_err = complete ? 0 : errno;
-    if (std::fclose(f) != 0) return write_failed(name, write_err ? write_err : errno, why);
-    if (!complete) return write_failed(name, write_err ? write_err : EIO, why);
-    return 0;
+    std::string reason;
+    const int r = Write_Work_File(name, content, &reason);
+    if (r < 0) {
+        if (why)
+            *why = reason;
+        else
+            uart_note(reason);
+    }
+    return r;
 }
 
-bool uart_read_lines(const char* name, std::vector<std::string>* lines) {
-    lines->clear();
-    std::FILE* f = std::fopen(name, "r");
-    if (!f) return false;
-    std::string line;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) {
-        if (c == '\n') {
-            lines->push_back(line);
-            line.clear();
-        } else {
-            line.push_back(static_cast<char>(c));
-        }
-    }
-    std::fclose(f);
-    return true;
+void uart_save_module_settings(void) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d\n%d\n%d\n", gvID, gvBAUD_idx, gvRTU_idx);
+    uart_write_file("ZKL_ID_BAUD_RTU.txt", text);
+    std::string why;
+    if (Write_Saved_Address(gvID, &why) < 0) uart_note(why);
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 // Line settings of the baud-rate and framing rings, by index 0..3.
 struct FramingEntry {
@@ -30,12 +29,11 @@ void uart_status_text(const char* text);
 // The note beside the status text: why an open or a file write failed; empty clears it.
 void uart_note(const std::string& text);
 
-// Whole-file helpers for the working files. uart_write_file rewrites the file from scratch and
-// returns 0, or -1 with the reason in *why, or in the note when why is null. uart_read_lines gives
-// the lines of a file (text up to each "\n", any length; text after the last "\n" is not a line)
-// and returns false when the file cannot be opened.
+// Write_Work_File (model/work_files.h) for this panel: 0, or -1 with the reason in *why, or in
+// the note when why is null.
 int uart_write_file(const char* name, const std::string& content, std::string* why = nullptr);
-bool uart_read_lines(const char* name, std::vector<std::string>* lines);
+// The settings of a found or connected module: "ZKL_ID_BAUD_RTU.txt" and the saved address.
+void uart_save_module_settings(void);
 
 // Opens port n with the library defaults and closes it again; true when the open succeeded.
 bool uart_probe_port(int n);

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main.h"
+#include "model/shared.h"
+#include "model/work_files.h"
 #include "platform/com_map.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"
@@ -41,14 +42,14 @@ void ComPort_ToList(void) {
     std::vector<std::string> lines;
 
     // Devices that carry a port number.
-    uart_read_lines("All_DEV.txt", &lines);
+    Read_Work_Lines("All_DEV.txt", &lines);
     std::vector<std::string> ports;
     for (const std::string& line : lines)
         if (find_COMx(line.c_str()) != 0) ports.push_back(line);
     uart_write_file("ALL_COM.txt", joined(ports));
 
     // Prolific adapters apart from the rest.
-    uart_read_lines("ALL_COM.txt", &lines);
+    Read_Work_Lines("ALL_COM.txt", &lines);
     std::vector<std::string> prolific, others;
     for (const std::string& line : lines)
         (find_COMx_Prolific(line.c_str()) == 1 ? prolific : others).push_back(line);
@@ -62,7 +63,7 @@ void ComPort_ToList(void) {
     // the last other port when no Prolific port opened.
     std::string opened;
     bool prolific_found = false;
-    uart_read_lines("ALL_Prolific_COM.txt", &lines);
+    Read_Work_Lines("ALL_Prolific_COM.txt", &lines);
     for (const std::string& line : lines) {
         const int n = find_COMx(line.c_str());
         if (!uart_probe_port(n)) continue;
@@ -71,7 +72,7 @@ void ComPort_ToList(void) {
         opened += std::to_string(n) + "\n";
         prolific_found = true;
     }
-    uart_read_lines("ALL_Not_Prolific_COM.txt", &lines);
+    Read_Work_Lines("ALL_Not_Prolific_COM.txt", &lines);
     for (const std::string& line : lines) {
         const int n = find_COMx(line.c_str());
         if (!uart_probe_port(n)) continue;
@@ -95,7 +96,7 @@ void ComPort_ToList(void) {
 
 int Get_Prolific_COM_to_use(void) {
     std::vector<std::string> lines;
-    if (!uart_read_lines("ALL_Prolific_COM.txt", &lines)) return 0;
+    if (Read_Work_Lines("ALL_Prolific_COM.txt", &lines) < 0) return 0;
     for (const std::string& line : lines) {
         const int n = find_COMx(line.c_str());
         if (uart_probe_port(n)) SetCtrlVal(gvCommu, COMMU_PORT_NUM, n);

@@ -1,7 +1,8 @@
 // The table and RAM & flash option bits of the module's MOpti register. Every write follows a
 // fresh read so that the bits a switch does not own go back as the module just reported them.
-#include "app/main.h"
 #include "modbus/Modbus.h"
+#include "model/registers.h"
+#include "model/shared.h"
 #include "platform/ui.h"
 #include "uart/UART.h"
 #include "uart/UART_internal.h"
@@ -9,13 +10,9 @@
 
 namespace {
 
-const int kMOptiRegister = 235;
-const int kRamFlashBit = 0x0001;
-const int kTableBit = 0x4000;
-
 // Reads the register; negative after showing the failure.
 int read_mopti(int* value) {
-    if (Mobus_RW_datas(gvID, 3, kMOptiRegister, 1, 0.1f, value) < 0) {
+    if (Mobus_Read(REG_MOPTI, 1, 0.1f, value) < 0) {
         uart_status("Read MOpti Error", VAL_RED);
         return -1;
     }
@@ -24,8 +21,7 @@ int read_mopti(int* value) {
 }
 
 int write_mopti(int value) {
-    int echo = 0;
-    return Mobus_RW_datas(gvID, 6, kMOptiRegister, value & 0xFFFF, 0.1f, &echo);
+    return Mobus_Write(REG_MOPTI, value & 0xFFFF, 0.1f);
 }
 
 }  // namespace
@@ -34,7 +30,7 @@ int MOpti_btn_F(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     int value = 0;
     if (read_mopti(&value) < 0) return 0;
-    const int table = (value & kTableBit) ? 1 : 0;
+    const int table = (value & MOPTI_TABLE) ? 1 : 0;
     SetCtrlVal(gvCommu, COMMU_TABLE, table);
     if (table) {
         SetCtrlAttribute(gvCommu, COMMU_TABLE, ATTR_LABEL_COLOR, VAL_BLACK);
@@ -43,7 +39,7 @@ int MOpti_btn_F(int, int, int event, void*, int, int) {
         SetCtrlAttribute(gvCommu, COMMU_TABLE, ATTR_LABEL_COLOR, VAL_RED);
         uart_status_text("Not Norvik table");
     }
-    SetCtrlVal(gvCommu, COMMU_RAM_FLASH, (value & kRamFlashBit) ? 1 : 0);
+    SetCtrlVal(gvCommu, COMMU_RAM_FLASH, (value & MOPTI_RAM_FLASH) ? 1 : 0);
     return 0;
 }
 
@@ -53,7 +49,7 @@ int Sel_V_table_F(int panel, int control, int event, void*, int, int) {
     GetCtrlVal(panel, control, &on);
     int value = 0;
     if (read_mopti(&value) < 0) return 0;
-    const int updated = on ? (value | kTableBit) : (value & 0xBFFF);
+    const int updated = on ? (value | MOPTI_TABLE) : (value & ~MOPTI_TABLE);
     const int colour = on ? VAL_BLACK : VAL_RED;
     if (write_mopti(updated) < 0) {
         uart_status("Set table Error", VAL_RED);
@@ -70,7 +66,7 @@ int Sel_Ram_Flash_F(int panel, int control, int event, void*, int, int) {
     GetCtrlVal(panel, control, &on);
     int value = 0;
     if (read_mopti(&value) < 0) return 0;
-    const int updated = on ? (value | kRamFlashBit) : (value & 0xFFFE);
+    const int updated = on ? (value | MOPTI_RAM_FLASH) : (value & ~MOPTI_RAM_FLASH);
     if (write_mopti(updated) < 0)
         uart_status("Set RAM & flash Error", VAL_RED);
     else

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/main.h"
+#include "modbus/Modbus.h"
+#include "model/shared.h"
+#include "model/status.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"
 #include "uart/UART.h"
@@ -11,12 +13,11 @@
 #include "uart/UART_panel.h"
 
 void uart_status(const char* text, int colour) {
-    SetCtrlVal(gvCommu, COMMU_STATUS, text);
-    SetCtrlAttribute(gvCommu, COMMU_STATUS, ATTR_TEXT_COLOR, colour);
+    Set_Status(gvCommu, COMMU_STATUS, text, colour);
 }
 
 void uart_status_text(const char* text) {
-    SetCtrlVal(gvCommu, COMMU_STATUS, text);
+    Set_Status_Text(gvCommu, COMMU_STATUS, text);
 }
 
 void uart_note(const std::string& text) {

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/main.h"
 #include "modbus/Modbus.h"
+#include "model/registers.h"
+#include "model/shared.h"
 #include "platform/ui.h"
 #include "uart/UART.h"
 #include "uart/UART_internal.h"
@@ -12,17 +13,13 @@
 
 namespace {
 
-const int kVersionRegister = 0x1F00;  // high byte hardware code, low byte firmware code
-
 void found_module(int value) {
-    gvHW = (value >> 8) & 0xFF;
-    gvFW = value & 0xFF;
+    gvHW = Version_HW(value);
+    gvFW = Version_FW(value);
     char text[64];
     std::snprintf(text, sizeof text, "HW:0x%02X\nFW:0x%02X\n", gvHW, gvFW);
     uart_write_file("ZKL_Mcode.txt", text);
-    std::snprintf(text, sizeof text, "%d\n%d\n%d\n", gvID, gvBAUD_idx, gvRTU_idx);
-    uart_write_file("ZKL_ID_BAUD_RTU.txt", text);
-    uart_write_file("ZKL_ID.txt", std::to_string(gvID) + "\n");
+    uart_save_module_settings();
     uart_status("Read ZKL", VAL_DK_GREEN);
     Hand_over_to_PVM();
     uart_end_scan();
@@ -91,7 +88,7 @@ int T_Scan_COM_F(int, int, int event, void*, int, int) {
         return 0;
     }
     int value = 0;
-    if (Mobus_RW_datas(gvID, 3, kVersionRegister, 1, 0.1f, &value) < 0)
+    if (Mobus_Read(REG_VERSION, 1, 0.1f, &value) < 0)
         next_combination();
     else
         found_module(value);

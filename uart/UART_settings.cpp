@@ -2,7 +2,9 @@
 // scan type.
 #include <string>
 
-#include "app/main.h"
+#include "modbus/Modbus.h"
+#include "model/shared.h"
+#include "model/work_files.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "uart/UART.h"
@@ -50,7 +52,8 @@ int ListClick(int panel, int control, int event, void*, int, int) {
 int ID_F(int panel, int control, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     GetCtrlVal(panel, control, &gvID);
-    uart_write_file("ZKL_ID.txt", std::to_string(gvID) + "\n");
+    std::string why;
+    if (Write_Saved_Address(gvID, &why) < 0) uart_note(why);
     return 0;
 }
 

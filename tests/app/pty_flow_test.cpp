@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/main.h"
+#include "modbus/Modbus.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"
 #include "sim/zkl_sim.h"

@@ -18,6 +18,7 @@
 
 #include "app/main.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "modbus/Modbus.h"
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"
 #include "platform/ui.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/main.h"
+#include "modbus/Modbus.h"
 #include "platform/clock.h"
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"

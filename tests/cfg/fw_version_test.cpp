@@ -6,6 +6,7 @@
 #include "app/main.h"
 #include "cfg/ZKL_CFG.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "modbus/Modbus.h"
 #include "platform/ui.h"
 #include "tests/cfg/cfg_fixture.h"
 #include "uart/UART.h"

@@ -13,7 +13,6 @@
 #include "platform/serial_backend.h"
 #include "tests/modbus/scripted_port.h"
 #include "tests/support/test_workdir.h"
-#include "uart/UART.h"
 
 namespace {
 
@@ -31,9 +30,11 @@ class ScriptedLink : public ::testing::Test {
         Rs232SetBackend(MakeScriptedBackend(script_));
         ASSERT_GE(OpenComConfig(kPort, "COM5", 9600, 0, 8, 1, 0, 0), 0) << ComLastErrorText(kPort);
         ASSERT_GE(SetComTime(kPort, 1.0), 0);
+        Modbus_Reset_State();
         gvCOM = kPort;
     }
     void TearDown() override {
+        Modbus_Reset_State();
         CloseCom(kPort);
         Rs232SetBackend(nullptr);
         ClockSetVirtual(false);
@@ -268,6 +269,27 @@ TEST_F(ScriptedLink, RequestBytes) {
     *script_ = Answer("");
     Mobus_RW_datas(1, 6, 0x10010, 0x1002A, 0.1f, &value);
     EXPECT_EQ(script_->sent, HexBytes("01 06 00 10 00 2A 09 D0"));
+}
+
+// The pair every page uses: slave gvID, function codes 3 and 6, the same bytes and results.
+TEST_F(ScriptedLink, ReadAndWriteGoToTheSlaveAddress) {
+    gvID = 0x11;
+    *script_ = Answer("11 03 04 00 64 FF FB 00 00");
+    const int crc = Cal_CRC_16(script_->answer.data(), 7);
+    script_->answer[7] = crc & 0xFF;
+    script_->answer[8] = (crc >> 8) & 0xFF;
+    int values[2] = {kUntouched, kUntouched};
+    EXPECT_EQ(Mobus_Read(153, 2, 0.1f, values), 1);
+    EXPECT_EQ(script_->sent, HexBytes("11 03 00 99 00 02 16 B4"));
+    EXPECT_EQ(values[0], 0x64);
+    EXPECT_EQ(values[1], 0xFFFB);
+
+    // A negative value goes out in two's complement and comes back as the echo.
+    *script_ = Answer("11 06 00 99 FF FB 5B 06");
+    EXPECT_EQ(Mobus_Write(153, -5, 0.1f), 1);
+    EXPECT_EQ(script_->sent, HexBytes("11 06 00 99 FF FB 5B 06"));
+    *script_ = Answer("");
+    EXPECT_EQ(Mobus_Write(153, -5, 0.1f), -1);
 }
 
 TEST_F(ScriptedLink, RefusedWithoutSending) {

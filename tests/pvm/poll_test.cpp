@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/main.h"
-#include "cfg/ZKL_CFG_panel.h"
+#include "model/panels.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "modbus/Modbus.h"
 #include "platform/clock.h"
 #include "platform/rs232.h"
 #include "tests/support/test_workdir.h"

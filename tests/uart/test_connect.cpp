@@ -8,6 +8,7 @@
 
 #include "app/main.h"
 #include "cfg/Alarm_COM.h"
+#include "modbus/Modbus.h"
 #include "model/model.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/main.h"
+#include "modbus/Modbus.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"

@@ -11,6 +11,7 @@
 
 #include "app/main.h"
 #include "cfg/Alarm_COM.h"
+#include "modbus/Modbus.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"

@@ -4,6 +4,7 @@
 
 #include "app/main.h"
 #include "cfg/Alarm_COM.h"
+#include "modbus/Modbus.h"
 #include "platform/clock.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"

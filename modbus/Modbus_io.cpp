@@ -1,0 +1,20 @@
+// The link state and the read/write pair every page goes through.
+#include "modbus/Modbus.h"
+
+int gvCOM = 0;  // number of the port last opened or tried
+int gvID = 1;   // slave address of every Modbus request
+
+int Mobus_Read(int start_register, int count, float wait_seconds, int* values) {
+    return Mobus_RW_datas(gvID, MB_READ_HOLDING, start_register, count, wait_seconds, values);
+}
+
+// The echo is checked by the transaction and not needed here.
+int Mobus_Write(int reg, int value, float wait_seconds) {
+    int echo = 0;
+    return Mobus_RW_datas(gvID, MB_WRITE_SINGLE, reg, value, wait_seconds, &echo);
+}
+
+void Modbus_Reset_State(void) {
+    gvCOM = 0;
+    gvID = 1;
+}

@@ -1,0 +1,17 @@
+// The working files in the working directory: rewritten whole, read back whole. Failures go
+// back to the caller, who decides where the reason is shown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Rewrites the file from scratch with content; 0, or -1 with the reason in *why (when not null).
+int Write_Work_File(const char* name, const std::string& content, std::string* why);
+// The lines of a file: text up to each "\n", any length; text after the last "\n" is not a
+// line. 0, or -1 (no lines) when the file cannot be opened.
+int Read_Work_Lines(const char* name, std::vector<std::string>* lines);
+// One "%d" number from the start of a file; 0, or -1 when the file is missing or holds none.
+int Read_Work_Int(const char* name, int* value);
+
+// "ZKL_ID.txt": the slave address restored at start, "%d\n".
+int Write_Saved_Address(int id, std::string* why);
