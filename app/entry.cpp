@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     if (!ec) std::filesystem::current_path(self.parent_path(), ec);
 
     InitUserInterface(argc, argv);
-    Reset_Shared_State();
+    Reset_Tool_State();
     if (Load_All_Panels() < 0) return 1;
     Commu_initial();
     DisplayPanel(gvCommu);

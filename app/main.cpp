@@ -35,6 +35,12 @@ int part_missing(const char* path, const std::string& part, int result) {
 
 }  // namespace
 
+void Reset_Tool_State(void) {
+    Reset_Shared_State();
+    UART_Reset_State();
+    PVM_Reset_State();
+}
+
 int Load_All_Panels(void) {
     RegisterPanelCallback("Commu_F", Commu_F);
     RegisterPanelCallback("ZKL_PVM_F", ZKL_PVM_F);

@@ -4,6 +4,11 @@
 
 #include "model/shared.h"
 
+// Every shared value (Reset_Shared_State) and every page's own globals back to their start
+// values; start-up and the test fixtures call it. A page with globals of its own adds its reset
+// here.
+void Reset_Tool_State(void);
+
 // Registers every module's callbacks, loads the three panels and takes the menu bars and pages.
 // Returns 0, or a negative result when a panel cannot be loaded (the message says which).
 int Load_All_Panels(void);

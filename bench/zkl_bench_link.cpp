@@ -22,7 +22,6 @@
 #include "platform/serial_backend.h"
 #include "sim/zkl_sim.h"
 #include "tests/support/sim_process.h"
-#include "uart/UART.h"
 
 namespace {
 

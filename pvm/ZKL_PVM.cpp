@@ -13,6 +13,11 @@
 int gvlog_On = 0;                            // 1 while completed polling cycles are recorded
 double gvPV_last[4] = {NAN, NAN, NAN, NAN};  // latest PV of Ch1..4 as a number, for the trend
 
+void PVM_Reset_State(void) {
+    gvlog_On = 0;
+    for (double& v : gvPV_last) v = NAN;
+}
+
 void PVM_register_callbacks(void) {
     RegisterCtrlCallback("T_PVM_F", T_PVM_F);
     RegisterMenuCallback("Menu_PV_log_F", Menu_PV_log_F);

@@ -8,6 +8,8 @@ extern int gvlog_On;         // 1 while completed polling cycles are recorded
 extern double gvPV_last[4];  // latest PV of Ch1..4 as a number; NaN when open or not read
 
 void PVM_register_callbacks(void);
+// The PV monitor's own globals back to their start values: logging off, no PV read.
+void PVM_Reset_State(void);
 
 // PV text of a raw PV register value (signed 16-bit) and the channel's DP; false when DP is
 // outside 0..3 (the text is then left as it was).

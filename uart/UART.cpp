@@ -12,6 +12,13 @@ int gvFW = 0;                   // firmware code of the module the scan found
 bool gvPickReleased = false;    // a port-list release was handled; its commit is still to come
 double gvPickReleasedAt = 0.0;  // when that release was handled (seconds, platform/clock.h)
 
+void UART_Reset_State(void) {
+    gvBAUD_idx = gvRTU_idx = 0;
+    gvHW = gvFW = 0;
+    gvPickReleased = false;
+    gvPickReleasedAt = 0.0;
+}
+
 void UART_register_callbacks(void) {
     RegisterCtrlCallback("AutoScan", AutoScan);
     RegisterCtrlCallback("ComSet", ComSet);

@@ -12,6 +12,8 @@ extern int gvFW;        // firmware code of the module the scan found
 
 // Registers the callbacks of the communication panel with the UI layer.
 void UART_register_callbacks(void);
+// The subsystem's own globals back to their start values.
+void UART_Reset_State(void);
 
 // Inventory.
 int Get_Windows_Device_info(const char* path);

@@ -27,11 +27,11 @@ void ignore_popup(const std::string&, const std::string&) {}
 class PtyFlowTest : public ToolTest {
   protected:
     void SetUp() override {
+        ToolTest::SetUp();
         UiSetPopupHandler(ignore_popup);
-        gQuit = 0;
     }
     void TearDown() override {
-        CloseCom(gvCOM);
+        ToolTest::TearDown();
         sim_.stop();
     }
 

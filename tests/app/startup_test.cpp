@@ -40,6 +40,7 @@ void record_popup(const std::string&, const std::string& text) {
 class StartupTest : public ToolTest {
   protected:
     void SetUp() override {
+        ToolTest::SetUp();
         UiSetPopupHandler(ignore_popup);
         ClockSetVirtual(true);
         zklsim::Config config;
@@ -54,12 +55,9 @@ class StartupTest : public ToolTest {
         ASSERT_EQ(grantpt(pty_), 0);
         ASSERT_EQ(unlockpt(pty_), 0);
         wd_.write("COM_Map.txt", std::string("COM200=") + ptsname(pty_) + "\n");
-        gQuit = 0;
     }
     void TearDown() override {
-        CloseCom(gvCOM);
-        Rs232SetBackend(nullptr);
-        ClockSetVirtual(false);
+        ToolTest::TearDown();
         if (pty_ >= 0) close(pty_);
     }
 

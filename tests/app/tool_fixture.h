@@ -11,8 +11,9 @@
 #include "app/main.h"
 #include "platform/ui.h"
 #include "tests/support/test_workdir.h"
+#include "tests/support/tool_state.h"
 
-class ToolTest : public ::testing::Test {
+class ToolTest : public ToolStateTest {
   protected:
     void start() {
         ASSERT_GE(Load_All_Panels(), 0) << UiLastErrorText();

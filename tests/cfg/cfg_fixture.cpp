@@ -8,9 +8,8 @@
 #include "tests/support/silencing_backend.h"
 #include "uart/UART.h"
 
-namespace {}  // namespace
-
 void CfgPanelTest::SetUp() {
+    ToolStateTest::SetUp();
     gvZKL_CFG = LoadPanel(0, "../ui/ZKL_CFG.uir", 1);
     ASSERT_GT(gvZKL_CFG, 0) << UiLastErrorText();
     gvMenu_CFG = GetPanelMenuBar(gvZKL_CFG);
@@ -23,7 +22,7 @@ void CfgPanelTest::SetUp() {
 }
 
 void CfgPanelTest::TearDown() {
-    DiscardPanel(gvZKL_CFG);
+    ToolStateTest::TearDown();
 }
 
 std::string CfgPanelTest::text(int panel, int ctrl) const {
@@ -40,8 +39,5 @@ void CfgModuleTest::SetUp() {
 }
 
 void CfgModuleTest::TearDown() {
-    CloseCom(3);
-    Rs232SetBackend(nullptr);
-    ClockSetVirtual(false);
     CfgPanelTest::TearDown();
 }

@@ -10,8 +10,9 @@
 
 #include "sim/zkl_sim.h"
 #include "tests/support/test_workdir.h"
+#include "tests/support/tool_state.h"
 
-class CfgPanelTest : public ::testing::Test {
+class CfgPanelTest : public ToolStateTest {
   protected:
     void SetUp() override;
     void TearDown() override;

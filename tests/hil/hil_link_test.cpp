@@ -12,7 +12,6 @@
 #include "modbus/Modbus.h"
 #include "platform/rs232.h"
 #include "tests/support/test_workdir.h"
-#include "uart/UART.h"
 
 namespace {
 
@@ -104,9 +103,13 @@ class HilLink : public ::testing::Test {
         ASSERT_GE(OpenComConfig(kPort, "COM5", line.baud, line.parity, 8, line.stopBits, 0, 0), 0)
             << ComLastErrorText(kPort);
         ASSERT_GE(SetComTime(kPort, 1.0), 0);
+        Modbus_Reset_State();
         gvCOM = kPort;
     }
-    void TearDown() override { CloseCom(kPort); }
+    void TearDown() override {
+        Modbus_Reset_State();
+        CloseCom(kPort);
+    }
 
     std::string Record() const { return work_.read(kRecord); }
 

@@ -15,7 +15,6 @@
 #include "sim/zkl_sim.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/test_workdir.h"
-#include "uart/UART.h"
 
 namespace {
 
@@ -62,10 +61,12 @@ class SimLinkBase {
         }
         ASSERT_GE(OpenComConfig(kPort, "COM5", 9600, 0, 8, 1, 0, 0), 0) << ComLastErrorText(kPort);
         ASSERT_GE(SetComTime(kPort, 1.0), 0);
+        Modbus_Reset_State();
         gvCOM = kPort;
     }
 
     void StopModule() {
+        Modbus_Reset_State();
         CloseCom(kPort);
         sim_.stop();
         Rs232SetBackend(nullptr);

@@ -5,7 +5,6 @@
 #include <set>
 #include <string>
 
-#include "app/main.h"
 #include "model/Search_APIs.h"
 #include "model/model.h"
 

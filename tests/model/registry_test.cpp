@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/main.h"
 #include "model/Search_APIs.h"
 #include "model/model.h"
+#include "model/shared.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"
 #include "tests/support/test_workdir.h"
+#include "tests/support/tool_panels.h"
 
 namespace {
 
@@ -98,15 +99,13 @@ class RegistryTest : public ::testing::Test {
     void SetUp() override {
         gPopups.clear();
         UiSetPopupHandler(CatchPopup);
-        ASSERT_GE(Load_All_Panels(), 0) << UiLastErrorText();
+        ASSERT_GE(Load_Tool_Panels_Inert(), 0) << UiLastErrorText();
         for (int* h : {&gvZKL_PVM, &gvZKL_CFG, &gvCFG, &gvAL, &gvCali, &gvMenu_PVM, &gvMenu_CFG})
             ASSERT_GT(*h, 0);
         gPopups.clear();
     }
     void TearDown() override {
-        DiscardPanel(gvCommu);
-        DiscardPanel(gvZKL_PVM);
-        DiscardPanel(gvZKL_CFG);
+        Discard_Tool_Panels();
         UiSetPopupHandler(nullptr);
     }
 

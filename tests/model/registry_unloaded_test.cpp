@@ -3,10 +3,11 @@
 // other test has loaded panels first.
 #include <gtest/gtest.h>
 
-#include "app/main.h"
 #include "model/model.h"
+#include "model/shared.h"
 #include "platform/ui.h"
 #include "tests/support/test_workdir.h"
+#include "tests/support/tool_panels.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(RegistryUnloaded, LookupsFollowThePanelGlobals) {
     }
     EXPECT_EQ(gPopups, 0);
 
-    ASSERT_GE(Load_All_Panels(), 0) << UiLastErrorText();
+    ASSERT_GE(Load_Tool_Panels_Inert(), 0) << UiLastErrorText();
     for (int id = 0; id < 116; ++id) {
         int c[2];
         search_Handle_Ctrl(id, c);
@@ -44,6 +45,7 @@ TEST(RegistryUnloaded, LookupsFollowThePanelGlobals) {
         EXPECT_GT(c[0], 0) << "id " << id;
         EXPECT_EQ(c[1], before[id][1]) << "id " << id;
     }
+    Discard_Tool_Panels();
     UiSetPopupHandler(nullptr);
 }
 

@@ -21,14 +21,10 @@ void ignore_popup(const std::string&, const std::string&) {}
 }  // namespace
 
 void PvmTest::SetUp() {
+    ToolStateTest::SetUp();
     UiSetPopupHandler(ignore_popup);
     module_ = OpenSimulatedCom3(wd_, silenced_);
     ASSERT_NE(module_, nullptr);
-    // Program start state, also when the cases run one after another in one process.
-    gQuit = 0;
-    gvChan = 1;
-    gvlog_On = 0;
-    for (double& v : gvPV_last) v = NAN;
 
     ASSERT_GE(Load_All_Panels(), 0) << UiLastErrorText();
     ASSERT_GT(gvZKL_PVM, 0);
@@ -41,11 +37,7 @@ void PvmTest::SetUp() {
 }
 
 void PvmTest::TearDown() {
-    CloseCom(3);
-    Rs232SetBackend(nullptr);
-    ClockSetVirtual(false);
-    UiSetFixedDateTime(0, 0, 0, 0, 0, -1);
-    UiSetLaunchHandler(nullptr);
+    ToolStateTest::TearDown();
 }
 
 void PvmTest::setChannel(int ch, int dp, int pv, int aux) {

@@ -9,8 +9,9 @@
 
 #include "sim/zkl_sim.h"
 #include "tests/support/test_workdir.h"
+#include "tests/support/tool_state.h"
 
-class PvmTest : public ::testing::Test {
+class PvmTest : public ToolStateTest {
   protected:
     void SetUp() override;
     void TearDown() override;

@@ -7,7 +7,6 @@
 #include "platform/clock.h"
 #include "platform/rs232.h"
 #include "tests/support/test_workdir.h"
-#include "uart/UART.h"
 
 namespace {
 

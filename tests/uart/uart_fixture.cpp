@@ -50,28 +50,17 @@ std::unique_ptr<SerialChannel> FakePorts::open(const std::string& path, const Li
 }
 
 void CommuTest::SetUp() {
+    ToolStateTest::SetUp();
     popups.clear();
     UiSetPopupHandler(record_popup);
     ClockSetVirtual(true);
-    gvCOM = 0;
-    gvID = 1;
-    gvBAUD_idx = gvRTU_idx = 0;
-    gvHW = gvFW = 0;
+    // Off their start values, so that what the hand-over sets shows.
     gvChan = 0;
     gvAL_idx = 0;
-    gvCommu = gvZKL_PVM = gvZKL_CFG = gvMenu_PVM = gvMenu_CFG = 0;
 }
 
 void CommuTest::TearDown() {
-    for (int n = 1; n <= 256; ++n) CloseCom(n);
-    Rs232SetBackend(nullptr);
-    for (int* panel : {&gvZKL_CFG, &gvZKL_PVM, &gvCommu}) {
-        if (*panel > 0) DiscardPanel(*panel);
-        *panel = 0;
-    }
-    gvMenu_PVM = gvMenu_CFG = gvCFG = gvAL = gvOther = gvCali = 0;
-    ClockSetVirtual(false);
-    UiSetPopupHandler(nullptr);
+    ToolStateTest::TearDown();
 }
 
 void CommuTest::LoadPanels() {

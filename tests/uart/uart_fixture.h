@@ -12,6 +12,7 @@
 #include "platform/serial_backend.h"
 #include "sim/zkl_sim.h"
 #include "tests/support/test_workdir.h"
+#include "tests/support/tool_state.h"
 
 // Devices by path: an open status for each (0 opens, negative fails with it); others are
 // absent. Channels accept every write and never answer.
@@ -24,7 +25,7 @@ class FakePorts : public SerialBackend {
                                         int* result, std::string* why) override;
 };
 
-class CommuTest : public ::testing::Test {
+class CommuTest : public ToolStateTest {
   public:
     // Message boxes shown, as (title, text).
     static std::vector<std::pair<std::string, std::string>> popups;
