@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "app/CFG_nav.h"
 #include "cfg/ZKL_CFG.h"
 #include "modbus/Modbus.h"
 #include "model/work_files.h"
@@ -47,6 +48,7 @@ int Load_All_Panels(void) {
     UART_register_callbacks();
     PVM_register_callbacks();
     CFG_register_callbacks();
+    CFG_nav_register_callbacks();
 
     // A panel that cannot be loaded leaves the tool without a window: say which and stop.
     int r;

@@ -2,7 +2,7 @@
 #   python3 scripts/panels/gen_cfg_panel.py > ui/ZKL_CFG.uir
 # Edit the panel here and regenerate; a test loads the result and checks every control.
 import sys
-from uixml import E, P, ctrl, W, L, item, spacer
+from uixml import E, P, cb, ctrl, W, L, item, spacer
 
 UNMARKED = 0xECE9D8
 WIDE_LO, WIDE_HI = -32768, 65535
@@ -467,7 +467,7 @@ MENUS = [  # (menu name, ctrl, title, [(action name, ctrl, text, check mark: Non
 
 
 def panel():
-    tabs = W("QTabWidget", "tabCfg", [ctrl(2), P("currentIndex", "number", 0),
+    tabs = W("QTabWidget", "tabCfg", [ctrl(2), cb("TAB_F"), P("currentIndex", "number", 0),
                                       acc("Configuration pages")],
              children=[parameters_page(), alarm_page(), test_page(), cali_page()])
     central = W("QWidget", "central", layout=L("QHBoxLayout", "centralBox", [
@@ -487,7 +487,7 @@ def panel():
     for mname, *_ in MENUS:
         menubar.children.append(E("addaction", {"name": mname}))
     win = W("QMainWindow", "ZKL_CFG", [
-        ctrl(1), P("windowTitle", "string", "ZKL Configuration"),
+        ctrl(1), cb("ZKL_CFG_F"), P("windowTitle", "string", "ZKL Configuration"),
         P("geometry", "rect", (0, 0, 1240, 760)), P("minimumSize", "size", (1100, 680)),
     ], children=[central, menubar] + actions)
     custom = E("customwidgets", children=[

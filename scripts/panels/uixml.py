@@ -53,6 +53,10 @@ def ctrl(n):
     return P("ctrl", "number", n, dyn=True)
 
 
+def cb(name):
+    return P("callback", "string", name, dyn=True)
+
+
 def W(cls, name, props=(), children=(), layout=None):
     ch = list(props)
     ch += list(children)

@@ -1,6 +1,7 @@
 #include "tests/cfg/cfg_fixture.h"
 
 #include "app/main.h"
+#include "cfg/ZKL_CFG.h"
 #include "platform/clock.h"
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"
@@ -8,8 +9,24 @@
 #include "tests/support/silencing_backend.h"
 #include "uart/UART.h"
 
+namespace {
+
+// The panel's own callback and the tab control's belong to the navigation of app/, which these
+// page tests leave out; stand-ins let the panel load.
+int no_panel_callback(int, int, void*, int, int) {
+    return 0;
+}
+int no_ctrl_callback(int, int, int, void*, int, int) {
+    return 0;
+}
+
+}  // namespace
+
 void CfgPanelTest::SetUp() {
     ToolStateTest::SetUp();
+    CFG_register_callbacks();
+    RegisterPanelCallback("ZKL_CFG_F", no_panel_callback);
+    RegisterCtrlCallback("TAB_F", no_ctrl_callback);
     gvZKL_CFG = LoadPanel(0, "../ui/ZKL_CFG.uir", 1);
     ASSERT_GT(gvZKL_CFG, 0) << UiLastErrorText();
     gvMenu_CFG = GetPanelMenuBar(gvZKL_CFG);

@@ -1,0 +1,154 @@
+// Opening the configuration panel from the PV monitor, switching its pages and closing it.
+#include "app/CFG_nav.h"
+
+#include <cstdio>
+
+#include "cfg/ZKL_CFG_panel.h"
+#include "model/model.h"
+#include "model/registry_ids.h"
+#include "model/shared.h"
+#include "platform/ui.h"
+
+namespace {
+
+enum { kPageParameters = 0, kPageAlarm = 1, kPageTest = 2, kPageCalibration = 3 };
+
+// Runs a control's callback as if the user had committed it. A control whose page has no
+// callback for it yet simply does nothing.
+void fire(int panel, int control) {
+    int result = 0;
+    CallCtrlCallback(panel, control, EVENT_COMMIT, 0, 0, &result);
+}
+
+void fire_id(int id) {
+    int ctrl[2];
+    search_Handle_Ctrl(id, ctrl);
+    fire(ctrl[0], ctrl[1]);
+}
+
+void set_timer_id(int id, int enabled) {
+    int ctrl[2];
+    search_Handle_Ctrl(id, ctrl);
+    SetCtrlAttribute(ctrl[0], ctrl[1], ATTR_ENABLED, enabled);
+}
+
+void check_menu_id(int id, int checked) {
+    int ctrl[2];
+    search_Handle_Ctrl(id, ctrl);
+    SetMenuBarAttribute(ctrl[0], ctrl[1], ATTR_CHECKED, checked);
+}
+
+// The channel of a "Config" button; 0 for any other control.
+int channel_of_button(int panel, int control) {
+    for (int n = 1; n <= 4; ++n) {
+        int ctrl[2];
+        search_Handle_Ctrl(ID_PVM_CONFIG(n), ctrl);
+        if (ctrl[0] == panel && ctrl[1] == control) return n;
+    }
+    return 0;
+}
+
+// "Temper_around.txt", the ambient temperature the Test & Setting page saved; a missing or
+// unreadable file leaves the field as it is.
+void restore_ambient(void) {
+    FILE* f = std::fopen("Temper_around.txt", "r");
+    if (!f) return;
+    float t = 0;
+    if (std::fscanf(f, "%f\n", &t) == 1) SetCtrlVal(gvOther, OTHER_AMBIENT, static_cast<double>(t));
+    std::fclose(f);
+}
+
+}  // namespace
+
+void CFG_nav_register_callbacks(void) {
+    RegisterCtrlCallback("btn_to_CFG_F", btn_to_CFG_F);
+    RegisterCtrlCallback("TAB_F", TAB_F);
+    RegisterPanelCallback("ZKL_CFG_F", ZKL_CFG_F);
+}
+
+int btn_to_CFG_F(int panel, int control, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    const int channel = channel_of_button(panel, control);
+    if (channel == 0) return 0;
+
+    // 1. The PV monitor stops polling while the configuration panel talks to the module.
+    set_timer_id(ID_PVM_TIMER, 0);
+    check_menu_id(ID_MENU_PVM_READ_START, 0);
+    check_menu_id(ID_MENU_PVM_READ_STOP, 1);
+    // 2, 3. The Parameters page of that channel.
+    gvChan = channel;
+    SetActiveTabPage(gvZKL_CFG, CFG_TAB, kPageParameters);
+    SetCtrlIndex(gvCFG, CFG_PAGE_CHAN, gvChan - 1);
+    // 4. Tr mode switch: both Tr timers off, both Tr switches off.
+    fire(gvOther, OTHER_TR_MODE);
+    // 5. Read ID、BAUD: the one transaction made here, at once.
+    fire_id(ID_RD_ID_BAUD_BTN);
+    // 6. The ambient temperature saved last time.
+    restore_ambient();
+    // 7.
+    SetPanelAttribute(gvZKL_CFG, ATTR_FLOATING, 1);
+    // 8. The channel's parameters, queued on the Parameters page's timer.
+    fire_id(ID_RD_ALL_BTN);
+    // 9. The panel's own PV polling on.
+    check_menu_id(ID_MENU_CFG_READ_START, 1);
+    check_menu_id(ID_MENU_CFG_READ_STOP, 0);
+    SetCtrlVal(gvZKL_CFG, CFG_PV_SWITCH, 1);
+    fire(gvZKL_CFG, CFG_PV_SWITCH);
+    // 10. Alarm 1, queued on the Alarm & Commu. page's timer.
+    gvAL_idx = 1;
+    fire_id(ID_RD_ALARM_BTN);
+    // 11.
+    DisplayPanel(gvZKL_CFG);
+    HidePanel(gvZKL_PVM);
+    return 0;
+}
+
+int TAB_F(int, int, int event, void*, int, int) {
+    if (event != EVENT_LEFT_CLICK_UP) return 0;
+    int page = 0;
+    GetActiveTabPage(gvZKL_CFG, CFG_TAB, &page);
+    // The Tr timers run only while their page is shown.
+    if (page != kPageTest) fire(gvOther, OTHER_TR_MODE);
+    if (page == kPageParameters) {
+        // The Parameters page always opens with a fresh read of the current channel.
+        SetCtrlIndex(gvCFG, CFG_PAGE_CHAN, gvChan - 1);
+        fire_id(ID_RD_ALL_BTN);
+    } else if (page == kPageCalibration) {
+        // The calibration channel table's commit on row 1, column gvChan selects the channel.
+        int result = 0;
+        CallCtrlCallback(gvCali, CALI_TABLE, EVENT_COMMIT, 1, gvChan, &result);
+    }
+    return 0;
+}
+
+void CFG_Stop_Timers(void) {
+    // Live view of the panel.
+    SetCtrlVal(gvZKL_CFG, CFG_PV_SWITCH, 0);
+    SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, 0);
+    SetCtrlAttribute(gvZKL_CFG, CFG_DO_TIMER, ATTR_ENABLED, 0);
+    // Parameters page.
+    SetCtrlAttribute(gvCFG, CFG_PAGE_RW_TIMER, ATTR_ENABLED, 0);
+    // Test & Setting page: output test, Tr read and automatic adjustment.
+    SetCtrlVal(gvOther, OTHER_OP_AUTO, 0);
+    SetCtrlAttribute(gvOther, OTHER_OP_INTERVAL, ATTR_DIMMED, 0);
+    SetCtrlAttribute(gvOther, OTHER_OP_TIMER, ATTR_ENABLED, 0);
+    SetCtrlVal(gvOther, OTHER_TR_AUTO, 0);
+    SetCtrlVal(gvOther, OTHER_TR_READ, 0);
+    SetCtrlAttribute(gvOther, OTHER_TR_TIMER, ATTR_ENABLED, 0);
+    SetCtrlAttribute(gvOther, OTHER_TR_AUTO_TIMER, ATTR_ENABLED, 0);
+    // Calibration page: readings and a pending store.
+    SetCtrlAttribute(gvCali, CALI_AD_TIMER, ATTR_ENABLED, 0);
+    SetCtrlAttribute(gvCali, CALI_STORE_TIMER, ATTR_ENABLED, 0);
+}
+
+int ZKL_CFG_F(int, int event, void*, int, int) {
+    if (event != EVENT_CLOSE) return 0;
+    CFG_Stop_Timers();
+    // Back to the PV monitor, polling again, with its menu mark where polling is.
+    set_timer_id(ID_PVM_TIMER, 1);
+    check_menu_id(ID_MENU_PVM_READ_START, 1);
+    check_menu_id(ID_MENU_PVM_READ_STOP, 0);
+    DisplayPanel(gvZKL_PVM);
+    HidePanel(gvZKL_CFG);
+    return 0;
+}
