@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "app/Menu.h"
 #include "cfg/ZKL_CFG.h"
 #include "platform/ui.h"
 #include "pvm/ZKL_PVM.h"
@@ -59,6 +60,7 @@ int Load_All_Panels(void) {
     UART_register_callbacks();
     PVM_register_callbacks();
     CFG_register_callbacks();
+    Menu_register_callbacks();
 
     // A panel that cannot be loaded leaves the tool without a window: say which and stop.
     int r;
@@ -101,6 +103,8 @@ void Commu_initial(void) {
         SetCtrlVal(gvCommu, COMMU_ADDR, shown);
         gvID = shown;
     }
+
+    Lang_initial();
 }
 
 int Run_Event_Loop(void) {

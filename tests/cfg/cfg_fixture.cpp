@@ -1,5 +1,6 @@
 #include "tests/cfg/cfg_fixture.h"
 
+#include "app/Menu.h"
 #include "app/main.h"
 #include "platform/clock.h"
 #include "platform/rs232.h"
@@ -11,6 +12,7 @@
 namespace {}  // namespace
 
 void CfgPanelTest::SetUp() {
+    Menu_register_callbacks();  // the menu items name their callbacks
     gvZKL_CFG = LoadPanel(0, "../ui/ZKL_CFG.uir", 1);
     ASSERT_GT(gvZKL_CFG, 0) << UiLastErrorText();
     gvMenu_CFG = GetPanelMenuBar(gvZKL_CFG);
