@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QTextBrowser>
 #include <QWidget>
 #include <memory>
@@ -163,6 +164,9 @@ TEST_P(LangSwitch, FromEitherMenuBarMovesTheMarksOnBothAndIsSaved) {
     EXPECT_EQ(wd_.read("Lang_type.txt"), "1");
     EXPECT_EQ(charset(gvZKL_PVM), VAL_BIG5_CHARSET);
     EXPECT_EQ(family(gvZKL_CFG), "Noto Sans CJK TC");
+    // Menus open as windows of their own and take the font themselves.
+    for (QMenu* m : UiPanelWidget(gvZKL_PVM)->findChildren<QMenu*>())
+        EXPECT_EQ(m->font().family().toStdString(), "Noto Sans CJK TC");
     EXPECT_EQ(item(gvMenu_PVM, PVM_MENU_READ_START), "讀PV (開始)");
 
     CallMenuCallback(bar(), PVM_MENU_SIMP_CHINESE);
