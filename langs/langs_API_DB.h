@@ -20,6 +20,22 @@ void Main_TAB_database(int panel, int tabControl, int page, int lang, char* text
 // own callback when it relabels the button); nullptr for a code outside 0..2.
 const char* Write_button_text(int selectOn, int lang);
 
+// The status texts that the Parameters and Alarm & Commu. pages choose by language when they
+// show them (a text already shown keeps its language until it is next set).
+enum {
+    LANG_ST_READING = 0,
+    LANG_ST_WRITING,
+    LANG_ST_READ_OK,
+    LANG_ST_READ_ERROR,
+    LANG_ST_WRITE_OK,
+    LANG_ST_WRITE_ERROR,
+    LANG_ST_NO_SELECT,
+    LANG_ST_COUNT,
+};
+// The text of a meaning in a language; English for a code outside 0..2, "" for an unknown
+// meaning.
+const char* Lang_status_text(int meaning, int lang);
+
 // Puts one language on the PV monitor panel, the configuration panel with its tab pages and
 // both menu bars: labels, the PV read switch's on/off texts, page labels, menu names and the
 // language-specific decorations of the Parameters page. The communication panel is untouched.

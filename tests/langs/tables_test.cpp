@@ -151,3 +151,27 @@ TEST(LangEncodings, ChineseTextsGiveTheBytesOfTheirEncodings) {
               "Read ID\xA1\x42"
               "BAUD");
 }
+
+TEST(LangStatus, VocabularyInEachLanguageAndItsEncoding) {
+    struct {
+        int meaning;
+        const char* text[3];
+    } const cases[] = {
+        {LANG_ST_READING, {"Reading", "讀取中", "读取中"}},
+        {LANG_ST_WRITING, {"Writing", "寫入中", "写入中"}},
+        {LANG_ST_READ_OK, {"Read OK", "讀取正確", "读取正确"}},
+        {LANG_ST_READ_ERROR, {"Read Error", "讀取錯誤", "读取错误"}},
+        {LANG_ST_WRITE_OK, {"Write OK", "寫入正確", "写入正确"}},
+        {LANG_ST_WRITE_ERROR, {"Write Error", "寫入錯誤", "写入错误"}},
+        {LANG_ST_NO_SELECT, {"No Select", "沒選擇CH", "没选择CH"}},
+    };
+    for (const auto& c : cases) {
+        for (int lang = 0; lang < 3; ++lang)
+            EXPECT_STREQ(Lang_status_text(c.meaning, lang), c.text[lang]) << c.meaning;
+        EXPECT_FALSE(Encode(c.text[1], "BIG5").empty());
+        EXPECT_FALSE(Encode(c.text[2], "GB2312").empty());
+        EXPECT_STREQ(Lang_status_text(c.meaning, 3), c.text[0]);
+    }
+    EXPECT_STREQ(Lang_status_text(LANG_ST_COUNT, 0), "");
+    EXPECT_STREQ(Lang_status_text(-1, 1), "");
+}
