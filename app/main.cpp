@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/CFG_nav.h"
+#include "app/Menu.h"
 #include "cfg/ZKL_CFG.h"
 #include "modbus/Modbus.h"
 #include "model/work_files.h"
@@ -49,6 +50,7 @@ int Load_All_Panels(void) {
     PVM_register_callbacks();
     CFG_register_callbacks();
     CFG_nav_register_callbacks();
+    Menu_register_callbacks();
 
     // A panel that cannot be loaded leaves the tool without a window: say which and stop.
     int r;
@@ -91,6 +93,8 @@ void Commu_initial(void) {
         SetCtrlVal(gvCommu, COMMU_ADDR, shown);
         gvID = shown;
     }
+
+    Lang_initial();
 }
 
 int Run_Event_Loop(void) {

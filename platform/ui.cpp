@@ -191,8 +191,9 @@ int SetPanelCharacterSet(int panel, int charset) {
     UiPanel* p = UiFindPanel(panel);
     if (!p) return UIE_BAD_HANDLE;
     if (charset < VAL_DEFAULT_CHARSET || charset > VAL_GB2312_CHARSET) return UIE_BAD_ATTRIBUTE;
-    // Qt holds every text as Unicode, so the set only needs remembering.
+    // Qt holds every text as Unicode; what a character set changes is the glyph forms.
     p->charset = charset;
+    UiApplyCharsetFont(p->root, charset);
     return 0;
 }
 

@@ -55,7 +55,7 @@ enum {
     ATTR_TITLE,            // panel title
     ATTR_ACTIVE_TAB_PAGE,  // tab control: active page index
     ATTR_FLOATING,  // set before a panel is shown; recorded (DisplayPanel brings it to the front)
-    ATTR_CHARSET,          // panel: character set recorded by SetPanelCharacterSet
+    ATTR_CHARSET,          // panel: character set set by SetPanelCharacterSet
     ATTR_ON_COLOR,         // lamp colour when on (0xRRGGBB)
     ATTR_OFF_COLOR,        // lamp colour when off (0xRRGGBB)
 };
@@ -113,6 +113,8 @@ int HidePanel(int panel);
 int DiscardPanel(int panel);
 int GetPanelMenuBar(int panel);  // menu bar handle, or negative
 int GetPanelHandleFromTabPage(int panel, int tabControl, int pageIndex, int* pageHandle);
+// Texts are Unicode whatever the set; Big5 and GB2312 give the panel and its menus a font with
+// Traditional or Simplified glyph forms, the default set restores the panel's own font.
 int SetPanelCharacterSet(int panel, int charset);
 int SetPanelAttribute(int panel, int attribute, int value);
 int SetPanelAttribute(int panel, int attribute, const char* value);
@@ -153,6 +155,8 @@ int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int
 
 int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
                         const char* value);
+int GetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
+                        std::string* value);
 int SetActiveTabPage(int panel, int tabControl, int pageIndex);
 int GetActiveTabPage(int panel, int tabControl, int* pageIndex);
 

@@ -333,7 +333,18 @@ int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
     QTabWidget* tab = FindTab(panel, tabControl, pageIndex, &status);
     if (!tab) return status;
     if (attribute != ATTR_LABEL_TEXT) return UIE_BAD_ATTRIBUTE;
-    tab->setTabText(pageIndex, UiText(value));
+    // A page label is plain text: "&" is a character here, not a mnemonic marker.
+    tab->setTabText(pageIndex, UiText(value).replace('&', "&&"));
+    return 0;
+}
+
+int GetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
+                        std::string* value) {
+    int status = 0;
+    QTabWidget* tab = FindTab(panel, tabControl, pageIndex, &status);
+    if (!tab) return status;
+    if (attribute != ATTR_LABEL_TEXT) return UIE_BAD_ATTRIBUTE;
+    if (value) *value = tab->tabText(pageIndex).replace("&&", "&").toStdString();
     return 0;
 }
 

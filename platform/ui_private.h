@@ -79,5 +79,7 @@ QColor UiColor(int rgb);
 int UiRgb(const QColor& c);
 QString UiText(const char* s);
 void UiUpdateSwitchText(QCheckBox* box);
+// Gives a panel (and its menus, which are windows of their own) the font of a character set.
+void UiApplyCharsetFont(QWidget* root, int charset);
 QLabel* UiLabelOf(QWidget* control);
 QString UiPlainText(const QString& labelText);  // without mnemonics and trailing colon

@@ -249,7 +249,11 @@ TEST_F(UiPanelTest, TabPagesArePanelsOfTheirOwn) {
     EXPECT_EQ(SetCtrlVal(pageA, 5, 12), UIE_BAD_CONTROL);
 
     ASSERT_EQ(SetTabPageAttribute(panel, kTabs, 1, ATTR_LABEL_TEXT, "Alarm & Commu."), 0);
-    EXPECT_EQ(static_cast<QTabWidget*>(W(kTabs))->tabText(1), "Alarm & Commu.");
+    // Shown as written: the "&" is doubled so that Qt takes it for a character, not a mnemonic.
+    EXPECT_EQ(static_cast<QTabWidget*>(W(kTabs))->tabText(1), "Alarm && Commu.");
+    std::string label;
+    ASSERT_EQ(GetTabPageAttribute(panel, kTabs, 1, ATTR_LABEL_TEXT, &label), 0);
+    EXPECT_EQ(label, "Alarm & Commu.");
     SetActiveTabPage(panel, kTabs, 1);
     int active = -1;
     GetActiveTabPage(panel, kTabs, &active);
