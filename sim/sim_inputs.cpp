@@ -35,7 +35,7 @@ double OvenSignal(int type, double temp) {
 
 void CoreRefresh(Core* core, double now) {
     if (core->config.thermal) ThermalAdvance(&core->thermal, &core->regs, now, core->config.quiet);
-    CoreApplyPins(core, !core->config.quiet);
+    CoreApplyPins(core, core->config.thermal && !core->config.quiet);
 }
 
 void CoreApplyPins(Core* core, bool noisy) {

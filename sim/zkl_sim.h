@@ -73,7 +73,7 @@ struct Config {
     double turnaround = 0.002;  // seconds between the request's end and the answer's start
     unsigned seed = 1;          // noise
     bool thermal = true;        // PVs follow their SVs; off keeps registers exactly as set
-    bool quiet = false;         // no noise on PV, AD counts and Tr: every reading deterministic
+    bool quiet = false;  // no noise on PV, AD counts and Tr (without the ovens there is none)
     size_t logCapacity = 4096;  // requests kept in the log (the oldest go first)
 };
 
