@@ -1,6 +1,7 @@
 // A simulated ZKL four-channel temperature controller: its registers, its Modbus RTU slave
 // (function codes 3 and 6) and its line timing. Written apart from the tool's own link code so
-// that it checks the tool rather than mirrors it.
+// that it checks the tool rather than mirrors it. Register addresses by name (ParamReg, PvReg,
+// AdReg, RangeReg, CalibrationReg, ...) are in sim/sim_registers.h.
 #pragma once
 
 #include <cstddef>
@@ -72,7 +73,7 @@ struct Config {
     int firmware = 0x0A;        // low byte of register 0x1F00
     double turnaround = 0.002;  // seconds between the request's end and the answer's start
     unsigned seed = 1;          // noise
-    bool thermal = true;        // PVs follow their SVs; off keeps registers exactly as set
+    bool thermal = true;        // PVs follow their SVs; off keeps registers as set (or pinned)
     bool quiet = false;  // no noise on PV, AD counts and Tr (without the ovens there is none)
     size_t logCapacity = 4096;  // requests kept in the log (the oldest go first)
 };
@@ -94,7 +95,10 @@ struct Request {
     int word = 0;     // count (function code 3) or value (function code 6)
     Outcome outcome = Outcome::kAnswered;
     bool carriedOut = false;  // a write took effect, a read was answered from the registers
-    std::string fault;        // the fault that shaped it ("drop", "bad-crc", "target", ...), or ""
+    // The faults that shaped it, joined by '+', or "": "drop", "exception", "wrong-echo",
+    // "garbage", "bad-crc", "short", "delay", "split"; targeted: "fail:none", "fail:lost",
+    // "fail:exc", "fail:crc".
+    std::string fault;
     std::vector<uint8_t> frame;
 };
 

@@ -1,8 +1,8 @@
 #!/bin/bash
 # zkl-sim on its pty against an independent Modbus master (mbpoll): reads, a write read back,
-# exceptions, silence on the wrong baud rate or stop bits, the log, a targeted fault and set
-# inputs, the link's life cycle and
-# the refusal of bad options. Usage: pty_mbpoll_test.sh PATH-TO-ZKL-SIM
+# exceptions, silence on the wrong baud rate or stop bits, the log, a targeted fault and inputs
+# set by option, the link's life cycle and the refusal of bad options.
+# Usage: pty_mbpoll_test.sh PATH-TO-ZKL-SIM
 set -u
 SIM=$1
 command -v mbpoll > /dev/null || { echo "mbpoll not installed; skipped"; exit 77; }
