@@ -52,12 +52,16 @@ QLabel* UiLabelOf(QWidget* control) {
     return qobject_cast<QLabel*>(control->property(kPropLabel).value<QObject*>());
 }
 
-QString UiPlainText(const QString& labelText) {
-    QString t = labelText;
+QString UiWithoutMnemonic(const QString& text) {
+    QString t = text;
     t.replace("&&", QString(QChar(0x1)));
     t.remove('&');
     t.replace(QChar(0x1), "&");
-    t = t.trimmed();
+    return t;
+}
+
+QString UiPlainText(const QString& labelText) {
+    QString t = UiWithoutMnemonic(labelText).trimmed();
     if (t.endsWith(':') || t.endsWith(QChar(0xFF1A))) t.chop(1);
     return t.trimmed();
 }

@@ -125,7 +125,8 @@ void NameForAccessibility(QWidget* root) {
 }
 
 // A numeric control marked "indicator" shows a value and takes no input: read-only, no buttons,
-// no focus, drawn on the panel's background without the frame of a field.
+// no focus, drawn on the background beneath it without the frame of a field. Its label keeps no
+// mnemonic, which would lead nowhere.
 void MakeNumericIndicators(QWidget* root) {
     for (QAbstractSpinBox* s : root->findChildren<QAbstractSpinBox*>()) {
         if (!s->property("indicator").toBool()) continue;
@@ -134,9 +135,14 @@ void MakeNumericIndicators(QWidget* root) {
         s->setFrame(false);
         s->setFocusPolicy(Qt::NoFocus);
         QPalette pal = s->palette();
-        pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+        pal.setColor(QPalette::Base, Qt::transparent);
         s->setPalette(pal);
         if (QLineEdit* edit = s->findChild<QLineEdit*>()) edit->setFocusPolicy(Qt::NoFocus);
+    }
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        QWidget* buddy = label->buddy();
+        if (!buddy || !buddy->property("indicator").toBool()) continue;
+        label->setText(UiMnemonicSafe(UiWithoutMnemonic(label->text())));
     }
 }
 

@@ -84,7 +84,8 @@ void UiUpdateSwitchText(QCheckBox* box);
 // name (its caption) and offers no text of a QLabel. Call after each change of what it shows.
 void UiUpdateIndicatorText(QWidget* w);
 QLabel* UiLabelOf(QWidget* control);
-QString UiPlainText(const QString& labelText);  // without mnemonics and trailing colon
+QString UiWithoutMnemonic(const QString& text);  // the text shown, "&&" as "&"
+QString UiPlainText(const QString& labelText);   // without mnemonics and trailing colon
 // Texts from code are literal, but Qt reads "&" in button, tab, menu and buddy-label texts as a
 // mnemonic marker: these two write such a text and read it back.
 QString UiMnemonicSafe(const QString& text);

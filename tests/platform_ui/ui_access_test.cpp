@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -82,8 +83,9 @@ TEST_F(UiPanelTest, NumericIndicatorIsADisplayThatTakesNoFocusAndNoTyping) {
     EXPECT_TRUE(aux->isReadOnly());
     EXPECT_EQ(aux->buttonSymbols(), QAbstractSpinBox::NoButtons);
     EXPECT_FALSE(aux->hasFrame());
-    EXPECT_EQ(aux->palette().color(QPalette::Base),
-              UiPanelWidget(panel)->palette().color(QPalette::Window));
+    EXPECT_EQ(aux->palette().color(QPalette::Base).alpha(), 0);  // the panel shows through
+    auto* label = UiPanelWidget(panel)->findChild<QLabel*>("lblAux");
+    EXPECT_EQ(label->text(), "Aux");  // "A&ux" in the file: no mnemonic to a display
 
     W(kName)->setFocus();
     QTest::mouseClick(edit, Qt::LeftButton);
