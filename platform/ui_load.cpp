@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QTabWidget>
 #include <QUiLoader>
@@ -185,6 +186,8 @@ int LoadPanel(int parent, const char* path, int panelResourceId) {
         delete root;
         return status;
     }
+    // Numbers show with a "." as in the working files, whatever the user's locale.
+    root->setLocale(QLocale::c());
     MakeNumericIndicators(root);
     NameForAccessibility(root);
     for (QCheckBox* box : root->findChildren<QCheckBox*>()) UiUpdateSwitchText(box);

@@ -332,19 +332,40 @@ TEST_F(UiPanelTest, WheelOverAFieldOrRingNotBeingEditedScrollsThePageInstead) {
     ring->setFocus();
     Wheel(ring, -120);
     EXPECT_EQ(ring->currentIndex(), 0);
+    // Nor do the tabs: a page changed under the pointer would leave its callback unaware.
+    auto* tabs = static_cast<QTabWidget*>(W(kTabs));
+    Wheel(tabs->tabBar(), -120);
+    EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_TRUE(gCtrlEvents.empty()) << ::testing::PrintToString(gCtrlEvents);
 }
 
 TEST_F(UiPanelTest, DoubleClickIsOneLeftClick) {
     Show();
-    // What the window system delivers: press, release, double click, release.
-    QWidget* edit = W(kSv)->findChild<QLineEdit*>();
-    QTest::mouseClick(edit, Qt::LeftButton);
-    QTest::mouseDClick(edit, Qt::LeftButton);
-    QTest::mouseRelease(edit, Qt::LeftButton);
-    const auto clicks = std::count_if(gCtrlEvents.begin(), gCtrlEvents.end(),
-                                      [](const UiEvent& e) { return e.event == EVENT_LEFT_CLICK; });
-    EXPECT_EQ(clicks, 1) << ::testing::PrintToString(gCtrlEvents);
+    auto* table = static_cast<QTableWidget*>(W(kTable));
+    SetTableCellVal(panel, kTable, MakePoint(2, 1), 1);
+    struct Case {
+        int control;
+        QWidget* target;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {kSv, W(kSv)->findChild<QLineEdit*>(), QPoint(5, 5)},
+        {kTable, table->viewport(), table->visualItemRect(table->item(0, 1)).center()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        gCtrlEvents.clear();
+        // What the window system delivers: press, release, double click, release.
+        QTest::mouseClick(c.target, Qt::LeftButton, {}, c.at);
+        QTest::mouseDClick(c.target, Qt::LeftButton, {}, c.at);
+        QTest::mouseRelease(c.target, Qt::LeftButton, {}, c.at);
+        auto count = [](int event) {
+            return std::count_if(gCtrlEvents.begin(), gCtrlEvents.end(),
+                                 [event](const UiEvent& e) { return e.event == event; });
+        };
+        EXPECT_EQ(count(EVENT_LEFT_CLICK), 1) << ::testing::PrintToString(gCtrlEvents);
+        EXPECT_LE(count(EVENT_COMMIT), 1) << ::testing::PrintToString(gCtrlEvents);
+    }
 }
 
 TEST_F(UiPanelTest, KeyboardPageChangeReachesTheTabCallbackOnceAsARelease) {

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <clocale>
@@ -73,6 +75,11 @@ TEST_F(UiCommaLocaleTest, NumericControlsShowAndTakeAPoint) {
     EXPECT_EQ(W(kSv)->findChild<QLineEdit*>()->text(), "25.3");
     SetCtrlVal(panel, kCount, 12345);
     EXPECT_EQ(W(kCount)->findChild<QLineEdit*>()->text(), "12345");
+    auto* table = static_cast<QTableWidget*>(W(kTable));  // a table cell as it is drawn
+    SetTableCellVal(panel, kTable, MakePoint(1, 1), 2.5);
+    auto* delegate = static_cast<QStyledItemDelegate*>(table->itemDelegate());
+    EXPECT_EQ(delegate->displayText(table->item(0, 0)->data(Qt::DisplayRole), table->locale()),
+              "2.5");
     Show();
     W(kSv)->setFocus();
     static_cast<QAbstractSpinBox*>(W(kSv))->selectAll();
