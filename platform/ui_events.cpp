@@ -103,9 +103,14 @@ bool IgnoresWheel(QObject* obj) {
 bool EventHub::eventFilter(QObject* obj, QEvent* ev) {
     switch (ev->type()) {
         case QEvent::MouseButtonPress:
-            // A double click comes as press, release, double click, release: its second
-            // press is no new click, or a selection mark would toggle twice.
+            if (QWidget* control = ControlOf(obj))
+                control->setProperty(kPropDoubleClick, QVariant());
             MouseEvent(obj, static_cast<QMouseEvent*>(ev), EVENT_LEFT_CLICK);
+            return false;
+        case QEvent::MouseButtonDblClick:
+            // A double click comes as press, release, double click, release: it is one click,
+            // or a selection mark would toggle twice and a port be taken twice.
+            if (QWidget* control = ControlOf(obj)) control->setProperty(kPropDoubleClick, true);
             return false;
         case QEvent::Wheel:
             if (IgnoresWheel(obj)) {
@@ -114,9 +119,15 @@ bool EventHub::eventFilter(QObject* obj, QEvent* ev) {
             }
             return false;
         case QEvent::MouseButtonRelease:
-            // A press on the tab already shown changed nothing: forget it.
-            if (auto* tab = qobject_cast<QTabWidget*>(ControlOf(obj)))
-                tab->setProperty(kPropClickedTab, QVariant());
+            if (QWidget* control = ControlOf(obj)) {
+                // A press on the tab already shown changed nothing: forget it.
+                if (qobject_cast<QTabWidget*>(control))
+                    control->setProperty(kPropClickedTab, QVariant());
+                if (control->property(kPropDoubleClick).toBool()) {
+                    control->setProperty(kPropDoubleClick, QVariant());
+                    return false;
+                }
+            }
             MouseEvent(obj, static_cast<QMouseEvent*>(ev), EVENT_LEFT_CLICK_UP);
             return false;
         case QEvent::KeyPress:

@@ -49,6 +49,7 @@ inline constexpr char kPropCommitted[] = "zklCommitted";    // text at the last 
 inline constexpr char kPropEnter[] = "zklEnter";            // Enter pressed since last commit
 inline constexpr char kPropLabelText[] = "zklLabelText";    // label of a control without one
 inline constexpr char kPropClickedTab[] = "zklClickedTab";  // tab index pressed, until shown
+inline constexpr char kPropDoubleClick[] = "zklDoubleClick";  // its release ends no click
 inline constexpr char kPropTextColor[] = "zklTextColor";
 inline constexpr char kPropBgColor[] = "zklBgColor";
 

@@ -343,6 +343,8 @@ TEST_F(UiPanelTest, DoubleClickIsOneLeftClick) {
     Show();
     auto* table = static_cast<QTableWidget*>(W(kTable));
     SetTableCellVal(panel, kTable, MakePoint(2, 1), 1);
+    InsertListItem(panel, kPorts, -1, "COM1", 1);
+    auto* list = static_cast<QListWidget*>(W(kPorts));
     struct Case {
         int control;
         QWidget* target;
@@ -351,6 +353,7 @@ TEST_F(UiPanelTest, DoubleClickIsOneLeftClick) {
     const Case cases[] = {
         {kSv, W(kSv)->findChild<QLineEdit*>(), QPoint(5, 5)},
         {kTable, table->viewport(), table->visualItemRect(table->item(0, 1)).center()},
+        {kPorts, list->viewport(), list->visualItemRect(list->item(0)).center()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
@@ -364,6 +367,7 @@ TEST_F(UiPanelTest, DoubleClickIsOneLeftClick) {
                                  [event](const UiEvent& e) { return e.event == event; });
         };
         EXPECT_EQ(count(EVENT_LEFT_CLICK), 1) << ::testing::PrintToString(gCtrlEvents);
+        EXPECT_EQ(count(EVENT_LEFT_CLICK_UP), 1) << ::testing::PrintToString(gCtrlEvents);
         EXPECT_LE(count(EVENT_COMMIT), 1) << ::testing::PrintToString(gCtrlEvents);
     }
 }
