@@ -28,7 +28,9 @@
 #include <string>
 #include <vector>
 
-// Events delivered to control and panel callbacks.
+// Events delivered to control and panel callbacks. A double click is one click: one
+// EVENT_LEFT_CLICK and one EVENT_LEFT_CLICK_UP. A tab page chosen by keyboard reaches the tab
+// control's callback as EVENT_LEFT_CLICK_UP (data 0, 0); pages set from code run nothing.
 enum {
     EVENT_NONE = 0,
     EVENT_COMMIT = 1,
