@@ -8,6 +8,7 @@
 #include "model/registry_ids.h"
 #include "model/shared.h"
 #include "platform/ui.h"
+#include "pvm/ZKL_PVM.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ int btn_to_CFG_F(int panel, int control, int event, void*, int, int) {
 
     // 1. The PV monitor stops polling while the configuration panel talks to the module.
     set_timer_id(ID_PVM_TIMER, 0);
+    PVM_Trend_Break();
     check_menu_id(ID_MENU_PVM_READ_START, 0);
     check_menu_id(ID_MENU_PVM_READ_STOP, 1);
     // 2, 3. The Parameters page of that channel.

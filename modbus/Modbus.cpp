@@ -10,6 +10,8 @@
 #include "platform/clock.h"
 #include "platform/rs232.h"
 
+extern std::string gvMobus_Error;  // Modbus_io.cpp
+
 namespace {
 
 // Record of the latest transaction; the space before ".txt" is part of the name.
@@ -80,6 +82,40 @@ void write_record(const Record& r) {
 int close_record(const Record& r, int result) {
     write_record(r);
     return result;
+}
+
+// The same failure in words, for the status panels; kept until the next transaction.
+int fail(const Record& r, int result, std::string why) {
+    gvMobus_Error = std::move(why);
+    return close_record(r, result);
+}
+
+std::string wording(const char* pattern, int a, int b = 0, int c = 0) {
+    char text[160];
+    std::snprintf(text, sizeof text, pattern, a, b, c);
+    return text;
+}
+
+// The port's own reason (not open, device gone, ...), or the bare status when it gave none.
+std::string port_reason(int status) {
+    std::string why = ComLastErrorText(gvCOM);
+    if (why.empty()) why = wording("COM%d: serial error %d", gvCOM, status);
+    return why;
+}
+
+const char* exception_name(int code) {
+    switch (code) {
+        case 1:
+            return " (illegal function)";
+        case 2:
+            return " (illegal register address)";
+        case 3:
+            return " (illegal data value)";
+        case 4:
+            return " (device failure)";
+        default:
+            return "";
+    }
 }
 
 }  // namespace
@@ -168,26 +204,31 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
             record_status(&rec, "Register count %d out of range\n", count_or_value);
         else
             record_status(&rec, "Function code %d not supported\n", function_code);
-        return close_record(rec, -1);
+        return fail(rec, -1,
+                    is_read ? wording("register count %d out of range", count_or_value)
+                            : wording("function code %d not supported", function_code));
     }
 
     // A late or partial answer of an earlier transaction is discarded here.
     int status = FlushOutQ(gvCOM);
     if (status < 0) {
         record_status(&rec, "FlushOutQ error r=%d\n", status);
-        return close_record(rec, status);
+        return fail(rec, status, port_reason(status));
     }
     status = FlushInQ(gvCOM);
     if (status < 0) {
         record_status(&rec, "FlushInQ error r=%d\n", status);
-        return close_record(rec, status);
+        return fail(rec, status, port_reason(status));
     }
 
     const int written = ComWrt(gvCOM, reinterpret_cast<const char*>(tx), kRequestLength);
     if (written != kRequestLength) {
         dump_plain(&rec, "Modbus Tx:", tx, kRequestLength);
         record_status(&rec, "ComWrt error CWstat=%d\n", written);
-        return close_record(rec, written < 0 ? written : -1);
+        return fail(rec, written < 0 ? written : -1,
+                    written < 0 ? port_reason(written)
+                                : wording("COM%d: only %d of %d request bytes sent", gvCOM, written,
+                                          kRequestLength));
     }
 
     // A blocking pause: the module needs it to answer; no events are processed meanwhile.
@@ -199,6 +240,16 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
     if (n != rx_length) {
         dump_plain(&rec, "Modbus Tx:", tx, kRequestLength);
         dump_plain(&rec, "Modbus Rx:", rx, rx_length);
+        std::string why;
+        if (n < 0)
+            why = port_reason(n);
+        else if (n == 0)
+            why = wording("no answer from slave %d on COM%d within the 1.0 s time-out",
+                          slave_id & 0xFF, gvCOM);
+        else if (n == 5 && rx[1] >= 0x80)
+            why = wording("exception %d from the module", rx[2]) + exception_name(rx[2]);
+        else
+            why = wording("incomplete answer: %d of %d bytes", n, rx_length);
         if (n == 5) {
             // Exception answer: slave, fc + 0x80, exception code, CRC (not examined).
             if (rx[1] >= 0x80) {
@@ -223,7 +274,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         } else {
             record_status(&rec, "ComRd error CRstat=%d\n", n);
         }
-        return close_record(rec, -1);
+        return fail(rec, -1, why);
     }
 
     const int vc = Verify_CRC_16(rx, rx_length);
@@ -231,7 +282,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         dump_plain(&rec, "Modbus Tx:", tx, kRequestLength);
         dump_plain(&rec, "Modbus Rx:", rx, rx_length);
         record_status(&rec, "Verify CRC error vc=%d\n", vc);
-        return close_record(rec, -2);
+        return fail(rec, -2, wording("wrong CRC in the answer from slave %d", slave_id & 0xFF));
     }
 
     if (is_read) {
@@ -241,7 +292,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         if (byte_count < 2) {
             dump_plain(&rec, "Modbus Rx:", rx, rx_length);
             record_status(&rec, "Number of bytes=%d\n", byte_count);
-            return close_record(rec, -3);
+            return fail(rec, -3, wording("answer with a byte count of %d", byte_count));
         }
         int values = byte_count / 2;
         if (values > count_or_value) values = count_or_value;
@@ -253,12 +304,13 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
             dump_hex(&rec, "Modbus Tx: (HEX)\n", tx, kRequestLength);
             dump_hex(&rec, "Modbus Rx: (HEX)\n", rx, rx_length);
             record(&rec, kEchoMismatch);
-            return close_record(rec, -4);
+            return fail(rec, -4, "wrong echo: the answer is not the request written back");
         }
     }
 
     dump_hex(&rec, "Modbus Tx: (HEX)\n", tx, kRequestLength);
     dump_hex(&rec, "Modbus Rx: (HEX)\n", rx, rx_length);
     record(&rec, kSuccess);
+    gvMobus_Error.clear();
     return close_record(rec, 1);
 }

@@ -2,6 +2,8 @@
 // link state every request uses.
 #pragma once
 
+#include <string>
+
 extern int gvCOM;  // number of the port last opened or tried; every transaction uses it
 extern int gvID;   // slave address of every Modbus request
 
@@ -20,6 +22,10 @@ int Verify_CRC_16(const unsigned char* frame, int length);
 // answer is not the echo; another negative value is the serial library's own status.
 int Mobus_RW_datas(int slave_id, int function_code, int start_register, int count_or_value,
                    float wait_seconds, int* result);
+
+// Why the last transaction failed, in words a technician can act on ("no answer from slave 1
+// on COM3 within the 1.0 s time-out", "COM3: the port is not open"); empty after a success.
+const std::string& Mobus_Last_Error_Text(void);
 
 // The two requests the tool makes, at slave gvID, with the results of Mobus_RW_datas: count
 // holding registers from start_register into values, or value into one register (its low 16

@@ -1,8 +1,13 @@
 // The link state and the read/write pair every page goes through.
 #include "modbus/Modbus.h"
 
-int gvCOM = 0;  // number of the port last opened or tried
-int gvID = 1;   // slave address of every Modbus request
+int gvCOM = 0;              // number of the port last opened or tried
+int gvID = 1;               // slave address of every Modbus request
+std::string gvMobus_Error;  // why the last transaction failed; empty after a success
+
+const std::string& Mobus_Last_Error_Text(void) {
+    return gvMobus_Error;
+}
 
 int Mobus_Read(int start_register, int count, float wait_seconds, int* values) {
     return Mobus_RW_datas(gvID, MB_READ_HOLDING, start_register, count, wait_seconds, values);
@@ -17,4 +22,5 @@ int Mobus_Write(int reg, int value, float wait_seconds) {
 void Modbus_Reset_State(void) {
     gvCOM = 0;
     gvID = 1;
+    gvMobus_Error.clear();
 }

@@ -129,8 +129,6 @@ void ZLed::paintEvent(QPaintEvent*) {
 
 ZStripChart::ZStripChart(QWidget* parent) : QChartView(new QChart, parent) {
     timeAxis_ = new QDateTimeAxis;
-    timeAxis_->setFormat("hh:mm:ss");
-    timeAxis_->setTickCount(3);
     valueAxis_ = new QValueAxis;
     chart()->addAxis(timeAxis_, Qt::AlignBottom);
     chart()->addAxis(valueAxis_, Qt::AlignLeft);
@@ -183,6 +181,7 @@ void ZStripChart::clear() {
         t.segments.clear();
         t.inGap = true;
     }
+    firstMs_ = -1;
 }
 
 int ZStripChart::addPoints(qint64 msecsSinceEpoch, const double* values, int count) {
@@ -194,6 +193,7 @@ int ZStripChart::addPoints(qint64 msecsSinceEpoch, const double* values, int cou
             t.inGap = true;
             continue;
         }
+        if (firstMs_ < 0) firstMs_ = msecsSinceEpoch;
         if (t.inGap || t.segments.isEmpty()) {
             auto* s = new QLineSeries;
             s->setName(names_[i]);
@@ -211,8 +211,50 @@ int ZStripChart::addPoints(qint64 msecsSinceEpoch, const double* values, int cou
     return 0;
 }
 
+namespace {
+
+// The tick step of a time axis spanning `span` seconds: the first round step that gives at most
+// ten intervals.
+qint64 time_step_ms(double span) {
+    static const int kSteps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200};
+    for (int s : kSteps)
+        if (span / s <= 10.0) return s * 1000LL;
+    return static_cast<qint64>(std::ceil(span / 36000.0)) * 3600000LL;
+}
+
+// Instants rounded down to a step of local time, so ticks fall on whole minutes of the clock.
+qint64 floor_local(qint64 ms, qint64 step) {
+    const qint64 offset = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc() * 1000LL;
+    qint64 local = ms + offset;
+    local -= ((local % step) + step) % step;
+    return local - offset;
+}
+
+}  // namespace
+
+qint64 ZStripChart::tickStepMs() const {
+    return time_step_ms(span_);
+}
+
+// The window starts at the first point, on a round tick, until the span has passed; from then
+// on it ends at the first tick after the newest point.
+qint64 ZStripChart::shownFromMs() const {
+    const qint64 step = tickStepMs();
+    const qint64 width = ((static_cast<qint64>(span_ * 1000.0) + step - 1) / step) * step;
+    const qint64 start = floor_local(firstMs_ >= 0 ? firstMs_ : lastMs_, step);
+    if (lastMs_ <= start + width) return start;
+    return floor_local(lastMs_, step) + step - width;
+}
+
+qint64 ZStripChart::shownToMs() const {
+    const qint64 step = tickStepMs();
+    const qint64 width = ((static_cast<qint64>(span_ * 1000.0) + step - 1) / step) * step;
+    return shownFromMs() + width;
+}
+
 void ZStripChart::scrollTo(qint64 nowMs) {
-    const qint64 from = nowMs - static_cast<qint64>(span_ * 1000.0);
+    lastMs_ = nowMs;
+    const qint64 from = shownFromMs();
     double lo = INFINITY, hi = -INFINITY;
     for (Trace& t : traces_) {
         for (int k = 0; k < t.segments.size();) {
@@ -233,14 +275,18 @@ void ZStripChart::scrollTo(qint64 nowMs) {
             ++k;
         }
     }
-    timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(from),
-                        QDateTime::fromMSecsSinceEpoch(nowMs));
+    const qint64 to = shownToMs();
+    const qint64 step = tickStepMs();
+    timeAxis_->setFormat(step >= 60000 ? "hh:mm" : "hh:mm:ss");
+    timeAxis_->setTickCount(static_cast<int>((to - from) / step) + 1);
+    timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
     if (lo > hi) {
         lo = 0;
         hi = 1;
     }
     const double margin = hi > lo ? (hi - lo) * 0.05 : std::max(1.0, std::fabs(hi) * 0.05);
     valueAxis_->setRange(lo - margin, hi + margin);
+    valueAxis_->applyNiceNumbers();  // ticks on round values
 }
 
 int ZStripChart::segmentCount(int trace) const {

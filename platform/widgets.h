@@ -122,6 +122,10 @@ class ZStripChart : public QChartView {
     // Returns 0, or -1 when count is larger than the number of traces.
     int addPoints(qint64 msecsSinceEpoch, const double* values, int count);
     void clear();
+    // The time axis: first and last instant shown (ms since the epoch), and its tick step.
+    qint64 shownFromMs() const;
+    qint64 shownToMs() const;
+    qint64 tickStepMs() const;
     // Line segments and points a trace holds now (tests and diagnostics).
     int segmentCount(int trace) const;
     int pointCount(int trace) const;
@@ -137,6 +141,8 @@ class ZStripChart : public QChartView {
     void scrollTo(qint64 nowMs);
 
     double span_ = 60.0;
+    qint64 firstMs_ = -1;  // time of the first point since the chart was cleared; -1 before it
+    qint64 lastMs_ = 0;    // time of the latest call
     QStringList names_;
     QList<Trace> traces_;
     QDateTimeAxis* timeAxis_;

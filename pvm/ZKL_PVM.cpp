@@ -3,6 +3,7 @@
 #include "pvm/ZKL_PVM.h"
 
 #include <cmath>
+#include <string>
 
 #include "model/registry_ids.h"
 #include "model/shared.h"
@@ -12,10 +13,22 @@
 
 int gvlog_On = 0;                            // 1 while completed polling cycles are recorded
 double gvPV_last[4] = {NAN, NAN, NAN, NAN};  // latest PV of Ch1..4 as a number, for the trend
+static std::string gvPVM_Notes[2];           // link and record notes of the red line
 
 void PVM_Reset_State(void) {
     gvlog_On = 0;
     for (double& v : gvPV_last) v = NAN;
+    for (std::string& n : gvPVM_Notes) n.clear();
+    PVM_Trend_Reset_State();
+}
+
+void PVM_Set_Note(int slot, const std::string& text) {
+    if (slot < 0 || slot > 1 || gvPVM_Notes[slot] == text) return;
+    gvPVM_Notes[slot] = text;
+    std::string line = gvPVM_Notes[PVM_NOTE_LINK];
+    if (!line.empty() && !gvPVM_Notes[PVM_NOTE_LOG].empty()) line += "; ";
+    line += gvPVM_Notes[PVM_NOTE_LOG];
+    Set_Status(gvZKL_PVM, PVM_LOGMSG, line.c_str(), VAL_RED);
 }
 
 void PVM_register_callbacks(void) {
@@ -38,12 +51,15 @@ void Rd_PV_F(int, int menuItem, void*, int) {
     } else {
         SetCtrlAttribute(gvZKL_PVM, PVM_TIMER, ATTR_ENABLED, 0);
         for (int n = 1; n <= 4; ++n) Set_Status_Id(ID_PVM_STATUS(n), "---", VAL_WHITE);
+        PVM_Set_Note(PVM_NOTE_LINK, "");  // no link in use, so nothing failing
     }
+    PVM_Trend_Break();
     gvChan = 1;
 }
 
 void PVM_Commu_F(int, int, void*, int) {
     SetCtrlAttribute(gvZKL_PVM, PVM_TIMER, ATTR_ENABLED, 0);
+    PVM_Trend_Break();
     DisplayPanel(gvCommu);
     HidePanel(gvZKL_PVM);
 }

@@ -25,6 +25,18 @@ void PVM_Exit_F(int menuBar, int menuItem, void* callbackData, int panel);
 double PV_value(int raw, int dp);
 void PVM_Trend_Plot(void);
 
+// Ends every trace of the trend here: the next points start new lines, so no line is drawn
+// through a time without readings (polling stopped, another panel shown, another module).
+void PVM_Trend_Break(void);
+// Called as a tick starts: breaks the trend when the last point is older than polling allows.
+void PVM_Trend_Tick_Start(void);
+void PVM_Trend_Reset_State(void);
+
+// The red line under the channels: why the link fails and why records cannot be written, each
+// kept in its own slot; the line shows what is set, and is empty when all works.
+enum { PVM_NOTE_LINK = 0, PVM_NOTE_LOG = 1 };
+void PVM_Set_Note(int slot, const std::string& text);
+
 // Records.
 int PV_Record(int ok);
 int Make_Record_print_title(const char* fileName);

@@ -1,6 +1,7 @@
 // The poll tick: one channel per tick, cycling over the four channels.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "modbus/Modbus.h"
 #include "model/model.h"
@@ -26,6 +27,11 @@ int read_reg(int reg, int* value) {
 
 void show_status(int n, const char* text, int color) {
     Set_Status_Id(ID_PVM_STATUS(n), text, color);
+}
+
+// Why this tick failed, on the panel's red line, named by what was being read.
+void show_link_failure(const std::string& what) {
+    PVM_Set_Note(PVM_NOTE_LINK, what + ": " + Mobus_Last_Error_Text());
 }
 
 void set_interval(double seconds) {
@@ -84,11 +90,13 @@ int T_PVM_F(int, int, int event, void*, int, int) {
     if (event != EVENT_TIMER_TICK) return 0;
     if (gvChan < 1 || gvChan > 4) gvChan = 1;  // shared with the configuration panel
     const int n = gvChan;
+    PVM_Trend_Tick_Start();
     int dp = 0, pv = 0, aux = 0, tr = 0, offset = 0;
 
     if (read_reg(REG_DP(n), &dp) < 0 || read_reg(REG_PV(n), &pv) < 0) {
         show_status(n, "NG", VAL_RED);
         Set_Status_Id(ID_PVM_PV(n), "RxNG", VAL_RED);
+        show_link_failure("CH" + std::to_string(n));
         gvPV_last[n - 1] = NAN;
         advance_channel(0);
         set_interval(kBadInterval);
@@ -108,6 +116,7 @@ int T_PVM_F(int, int, int event, void*, int, int) {
         if (read_reg(REG_TR_OFFSET, &offset) >= 0) {
             Set_float_Value(ID_PVM_TR_OFFSET, Raw_To_Scaled(offset, 1));
             show_status(n, "OK", VAL_GREEN);
+            PVM_Set_Note(PVM_NOTE_LINK, "");
             set_interval(kGoodInterval);
             advance_channel(1);
             PVM_Trend_Plot();
@@ -119,6 +128,7 @@ int T_PVM_F(int, int, int event, void*, int, int) {
     // channel's own status, since its tick did not complete; the same channel is tried again.
     Set_Status(gvZKL_CFG, CFG_STATUS, "NG", VAL_RED);
     show_status(n, "NG", VAL_RED);
+    show_link_failure("Tr");
     set_interval(kBadInterval);
     PVM_Trend_Plot();
     return 0;

@@ -39,7 +39,7 @@ void format_time(char* buffer, int hours, int minutes, int seconds) {
 }
 
 void show_log_message(const std::string& text) {
-    Set_Status(gvZKL_PVM, PVM_LOGMSG, text.c_str(), VAL_RED);
+    PVM_Set_Note(PVM_NOTE_LOG, text);
 }
 
 }  // namespace

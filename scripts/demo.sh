@@ -3,12 +3,14 @@
 # the tool against it. The simulator stops when the tool exits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/env.sh
 scripts/setup.sh  # also brings xvfb-run
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display. Run the demo in a virtual X server:  xvfb-run -a -s '-screen 0 1400x900x24' scripts/demo.sh" >&2
   exit 1
 fi
-scripts/build.sh
+# Only what the demo runs: the tool (with its panel and help files) and the simulator.
+ZKL_TARGETS="zkl-config zkl-sim" scripts/build.sh
 
 bin=$PWD/${ZKL_BUILD_DIR:-build}/stage/bin
 link=$bin/ttyZKL-sim

@@ -4,8 +4,9 @@
 # and in Traditional / Simplified Chinese pvm-tc.png, cfg-0-tc.png .. commu-sc.png, help-ch.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/env.sh
 out=$(realpath -m "${1:-doc/shots}")
 mkdir -p "$out"
 scripts/setup.sh
-scripts/build.sh
+ZKL_TARGETS="zkl-shots zkl-config zkl-sim" scripts/build.sh
 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1400x900x24' build/tests/app/zkl-shots "$out" "${ZKL_SHOT_SECONDS:-20}"

@@ -4,6 +4,7 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/env.sh
 scripts/setup.sh
 jobs=$(nproc)
 scripts/build.sh

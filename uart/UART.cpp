@@ -11,12 +11,15 @@ int gvHW = 0;                   // hardware code of the module the scan found
 int gvFW = 0;                   // firmware code of the module the scan found
 bool gvPickReleased = false;    // a port-list release was handled; its commit is still to come
 double gvPickReleasedAt = 0.0;  // when that release was handled (seconds, platform/clock.h)
+bool gvPortOpen = false;        // the port gvCOM is open, as far as this panel opened it
+bool gvPortProbed = false;      // an inventory probe has closed that open port
 
 void UART_Reset_State(void) {
     gvBAUD_idx = gvRTU_idx = 0;
     gvHW = gvFW = 0;
     gvPickReleased = false;
     gvPickReleasedAt = 0.0;
+    gvPortOpen = gvPortProbed = false;
 }
 
 void UART_register_callbacks(void) {

@@ -1,11 +1,14 @@
 // The connect button: a direct version check or the start of a scan, and the hand-over to the
 // PV monitor that both end in.
+#include <string>
+
 #include "cfg/ZKL_CFG.h"
 #include "modbus/Modbus.h"
 #include "model/model.h"
 #include "model/registry_ids.h"
 #include "model/shared.h"
 #include "platform/ui.h"
+#include "pvm/ZKL_PVM.h"
 #include "uart/UART.h"
 #include "uart/UART_internal.h"
 #include "uart/UART_panel.h"
@@ -31,9 +34,12 @@ void start_scan(void) {
 void connect_directly(void) {
     if (Read_FW_Version() < 0) {
         uart_status("Read FW Error", VAL_RED);
+        uart_note_request_failure("slave " + std::to_string(gvID) +
+                                  " answered, but not as a ZKL module (hardware code 0x15)");
         return;
     }
     uart_status("Read FW OK", VAL_DK_GREEN);
+    uart_note("");
     GetCtrlVal(gvCommu, COMMU_ADDR, &gvID);
     GetCtrlVal(gvCommu, COMMU_BAUD, &gvBAUD_idx);
     GetCtrlVal(gvCommu, COMMU_FRAMING, &gvRTU_idx);
@@ -44,6 +50,7 @@ void connect_directly(void) {
 }  // namespace
 
 void Hand_over_to_PVM(void) {
+    PVM_Trend_Break();  // the module found may be another one: its trace starts afresh
     gvChan = 1;
     gvAL_idx = 1;
     SetPanelAttribute(gvZKL_PVM, ATTR_FLOATING, 1);

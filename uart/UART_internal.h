@@ -21,13 +21,20 @@ inline constexpr int kScanSteps = kScanLastAddress * 16;
 // The port list's last handled release (see ListClick); defined with the module's globals.
 extern bool gvPickReleased;
 extern double gvPickReleasedAt;
+// Whether the port gvCOM is open, and whether an inventory probe has closed it since.
+extern bool gvPortOpen;
+extern bool gvPortProbed;
 
 // Status text of the communication panel: text and colour always set together.
 void uart_status(const char* text, int colour);
 // Text only; the colour stays as it is.
 void uart_status_text(const char* text);
-// The note beside the status text: why an open or a file write failed; empty clears it.
+// The note beside the status text: why an open, a request or a file write failed, or that a
+// refresh closed the port; empty clears it.
 void uart_note(const std::string& text);
+// The note for a failed request: the link's reason (modbus/Modbus.h), or `otherwise` when every
+// transaction went through and the answer itself was refused.
+void uart_note_request_failure(const std::string& otherwise);
 
 // Write_Work_File (model/work_files.h) for this panel: 0, or -1 with the reason in *why, or in
 // the note when why is null.

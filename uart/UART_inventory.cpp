@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "modbus/Modbus.h"
 #include "model/shared.h"
 #include "model/work_files.h"
 #include "platform/com_map.h"
@@ -18,6 +19,10 @@ bool uart_probe_port(int n) {
     std::snprintf(device, sizeof device, "COM%d", n);
     const bool opened = OpenCom(n, device) >= 0;
     CloseCom(n);
+    if (n == gvCOM && gvPortOpen) {
+        gvPortOpen = false;
+        gvPortProbed = true;
+    }
     return opened;
 }
 
@@ -106,7 +111,12 @@ int Get_Prolific_COM_to_use(void) {
 
 int AutoScan(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
+    gvPortProbed = false;
     Get_Windows_Device_info("All_DEV.txt");
     ComPort_ToList();
+    // The status still shows the last open; the note says that the port is closed now.
+    if (gvPortProbed)
+        uart_note("COM" + std::to_string(gvCOM) +
+                  " is closed: the refresh tried every port; press Open or pick a port");
     return 0;
 }

@@ -14,9 +14,11 @@ namespace {
 int read_mopti(int* value) {
     if (Mobus_Read(REG_MOPTI, 1, 0.1f, value) < 0) {
         uart_status("Read MOpti Error", VAL_RED);
+        uart_note_request_failure("");
         return -1;
     }
     uart_status("Read MOpti OK", VAL_DK_GREEN);
+    uart_note("");
     return 0;
 }
 
@@ -53,9 +55,11 @@ int Sel_V_table_F(int panel, int control, int event, void*, int, int) {
     const int colour = on ? VAL_BLACK : VAL_RED;
     if (write_mopti(updated) < 0) {
         uart_status("Set table Error", VAL_RED);
+        uart_note_request_failure("");
         return 0;
     }
     uart_status("Set table OK", VAL_DK_GREEN);
+    uart_note("");
     SetCtrlAttribute(gvCommu, COMMU_TABLE, ATTR_LABEL_COLOR, colour);
     return 0;
 }
@@ -67,9 +71,12 @@ int Sel_Ram_Flash_F(int panel, int control, int event, void*, int, int) {
     int value = 0;
     if (read_mopti(&value) < 0) return 0;
     const int updated = on ? (value | MOPTI_RAM_FLASH) : (value & ~MOPTI_RAM_FLASH);
-    if (write_mopti(updated) < 0)
+    if (write_mopti(updated) < 0) {
         uart_status("Set RAM & flash Error", VAL_RED);
-    else
+        uart_note_request_failure("");
+    } else {
         uart_status("Set RAM & flash OK", VAL_DK_GREEN);
+        uart_note("");
+    }
     return 0;
 }

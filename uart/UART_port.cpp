@@ -24,6 +24,11 @@ void uart_note(const std::string& text) {
     SetCtrlVal(gvCommu, COMMU_REASON, text.c_str());
 }
 
+void uart_note_request_failure(const std::string& otherwise) {
+    const std::string& why = Mobus_Last_Error_Text();
+    uart_note(why.empty() ? otherwise : why);
+}
+
 namespace {
 
 // Writes the settings about to be opened; returns 0 or -1 with the reason in *why.
@@ -68,12 +73,16 @@ int open_port(void) {
         if (!file_note.empty()) why = file_note + "; " + why;
         uart_note(why);
         CloseCom(gvCOM);
+        gvPortOpen = false;
         return status;
     }
     std::snprintf(text, sizeof text, "Open COM%d-%ld-%s OK", gvCOM, baud, framing.text);
     uart_status(text, VAL_DK_GREEN);
     uart_note(file_note);
     SetComTime(gvCOM, 1.0);
+    gvPortOpen = true;
+    // The list shows the port in use (when it lists it), whoever chose the number.
+    SetCtrlVal(gvCommu, COMMU_PORT_LIST, gvCOM);
     return 1;
 }
 
@@ -82,6 +91,7 @@ int open_port(void) {
 int Set_COM_PORT_on_off(int on) {
     if (on) return open_port();
     CloseCom(gvCOM);
+    gvPortOpen = false;
     uart_status_text("Close COM PORT");
     return 0;
 }

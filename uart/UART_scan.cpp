@@ -51,6 +51,8 @@ void next_combination(void) {
     Set_COM_PORT_on_off(1);  // the open closes the port number itself first
     if (gvID > kScanLastAddress) {
         uart_status("Scan No ZKL", VAL_RED);
+        uart_note("no module answered at any address, baud rate and framing; last try: " +
+                  Mobus_Last_Error_Text());
         uart_end_scan();
         return;
     }

@@ -91,6 +91,7 @@ struct LinkCase {
     int expected;
     int value;  // expected first result value of a read; untouched otherwise
     std::string record;
+    std::string reason;  // what the user is told; empty for a success
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) {
@@ -112,7 +113,8 @@ const LinkCase kCases[] = {
      0x64,
      "Modbus Tx: (HEX)\n01\t03\t1F\t00\t00\t01\t83\tDE\t\n"
      "Modbus Rx: (HEX)\n01\t03\t02\t00\t64\tB9\tAF\t\n" +
-         std::string(kOk)},
+         std::string(kOk),
+     ""},
     {"SplitAnswerJoined",
      {.split = 1},
      1,
@@ -123,7 +125,8 @@ const LinkCase kCases[] = {
      0x64,
      "Modbus Tx: (HEX)\n01\t03\t1F\t00\t00\t01\t83\tDE\t\n"
      "Modbus Rx: (HEX)\n01\t03\t02\t00\t64\tB9\tAF\t\n" +
-         std::string(kOk)},
+         std::string(kOk),
+     ""},
     {"TimeOut",
      {.drop = 1},
      1,
@@ -132,7 +135,8 @@ const LinkCase kCases[] = {
      1,
      -1,
      kUntouched,
-     kTx1F00Plain + "Modbus Rx:0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t\nRead 0 Time-Out\n"},
+     kTx1F00Plain + "Modbus Rx:0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t\nRead 0 Time-Out\n",
+     "no answer from slave 1 on COM5 within the 1.0 s time-out"},
     {"NoModuleAtAddress",
      {},
      2,
@@ -142,7 +146,8 @@ const LinkCase kCases[] = {
      -1,
      kUntouched,
      "Modbus Tx:0x02\t0x03\t0x1F\t0x00\t0x00\t0x01\t0x83\t0xED\t\n"
-     "Modbus Rx:0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t\nRead 0 Time-Out\n"},
+     "Modbus Rx:0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t0x00\t\nRead 0 Time-Out\n",
+     "no answer from slave 2 on COM5 within the 1.0 s time-out"},
     {"ExceptionAddr",
      {.exception = 1, .exceptionCode = 2},
      1,
@@ -152,7 +157,8 @@ const LinkCase kCases[] = {
      -1,
      kUntouched,
      kTx1F00Plain + "Modbus Rx:0x01\t0x83\t0x02\t0xC0\t0xF1\t0x00\t0x00\t\n" +
-         "Error Number: 83\nCommand error : error Addr\nComRd error CRstat=5\n"},
+         "Error Number: 83\nCommand error : error Addr\nComRd error CRstat=5\n",
+     "exception 2 from the module (illegal register address)"},
     {"UnheldRegister",
      {},
      1,
@@ -163,7 +169,8 @@ const LinkCase kCases[] = {
      kUntouched,
      "Modbus Tx:0x01\t0x03\t0x30\t0x00\t0x00\t0x01\t0x8B\t0x0A\t\n"
      "Modbus Rx:0x01\t0x83\t0x02\t0xC0\t0xF1\t0x00\t0x00\t\n"
-     "Error Number: 83\nCommand error : error Addr\nComRd error CRstat=5\n"},
+     "Error Number: 83\nCommand error : error Addr\nComRd error CRstat=5\n",
+     "exception 2 from the module (illegal register address)"},
     {"WrongCrc",
      {.badCrc = 1},
      1,
@@ -173,7 +180,8 @@ const LinkCase kCases[] = {
      -2,
      kUntouched,
      kTx1F00Plain + "Modbus Rx:0x01\t0x03\t0x02\t0x00\t0x64\t0x46\t0xAF\t\n" +
-         "Verify CRC error vc=-1\n"},
+         "Verify CRC error vc=-1\n",
+     "wrong CRC in the answer from slave 1"},
     {"ShortAnswer",
      {.shortAnswer = 1},
      1,
@@ -183,7 +191,8 @@ const LinkCase kCases[] = {
      -1,
      kUntouched,
      kTx1F00Plain + "Modbus Rx:0x01\t0x03\t0x02\t0x00\t0x64\t0xB9\t0x00\t\n" +
-         "ComRd error CRstat=6\n"},
+         "ComRd error CRstat=6\n",
+     "incomplete answer: 6 of 7 bytes"},
     {"WriteEcho",
      {},
      1,
@@ -194,7 +203,8 @@ const LinkCase kCases[] = {
      kUntouched,
      "Modbus Tx: (HEX)\n01\t06\t00\t00\tFF\tFF\t88\t7A\t\n"
      "Modbus Rx: (HEX)\n01\t06\t00\t00\tFF\tFF\t88\t7A\t\n" +
-         std::string(kOk)},
+         std::string(kOk),
+     ""},
     {"WrongEcho",
      {.wrongEcho = 1},
      1,
@@ -205,7 +215,8 @@ const LinkCase kCases[] = {
      kUntouched,
      "Modbus Tx: (HEX)\n01\t06\t00\t00\t00\tFA\t09\t89\t\n"
      "Modbus Rx: (HEX)\n01\t06\t00\t00\t00\tFB\tC8\t49\t\n"
-     "Verify W CRC error\xA1\x41not match\n"},
+     "Verify W CRC error\xA1\x41not match\n",
+     "wrong echo: the answer is not the request written back"},
 };
 
 class SimLinkCase : public SimLinkBase,
@@ -222,6 +233,7 @@ TEST_P(SimLinkCase, ResultAndRecord) {
               c.expected);
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(Record(), c.record);
+    EXPECT_EQ(Mobus_Last_Error_Text(), c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, SimLinkCase,
@@ -301,6 +313,7 @@ TEST_P(SimLink, PortNotOpen) {
     int value = kUntouched;
     EXPECT_EQ(Mobus_RW_datas(1, 3, 0x1F00, 1, kPause, &value), kComErrNotOpen);
     EXPECT_EQ(Record(), "FlushOutQ error r=-3\n");
+    EXPECT_EQ(Mobus_Last_Error_Text(), "COM5: the port is not open");
     EXPECT_EQ(value, kUntouched);
 }
 
