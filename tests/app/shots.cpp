@@ -5,6 +5,7 @@
 // Traditional (-tc) and Simplified Chinese (-sc). Run it under Xvfb (scripts/screenshots.sh).
 #include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPixmap>
@@ -85,7 +86,11 @@ int main(int argc, char** argv) {
     // The module sits behind a pty pinned to COM9, as the demo does with zkl-sim.
     const int pty = posix_openpt(O_RDWR | O_NOCTTY);
     if (pty < 0 || grantpt(pty) != 0 || unlockpt(pty) != 0) return 1;
-    wd.write("COM_Map.txt", std::string("COM9=") + ptsname(pty) + "\n");
+    // A long device name, as a by-id path is: the list must still show its COM number.
+    const std::string longName =
+        wd.root() + "/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0";
+    if (symlink(ptsname(pty), longName.c_str()) != 0) return 1;
+    wd.write("COM_Map.txt", "COM9=" + longName + "\n");
     wd.write("Com_Stat_Used.txt", "9\n0\n0\n8\n1\n");
 
     if (Load_All_Panels() < 0) {
@@ -96,6 +101,14 @@ int main(int argc, char** argv) {
     DisplayPanel(gvCommu);
     run_for(0.5);
     bool ok = shoot(gvCommu, out + "/commu.png");
+
+    // A refresh closes the open port; the connect that follows says why it failed.
+    int clicked = 0;
+    CallCtrlCallback(gvCommu, COMMU_REFRESH, EVENT_COMMIT, 0, 0, &clicked);
+    CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, &clicked);
+    run_for(0.3);
+    ok = shoot(gvCommu, out + "/commu-closed.png") && ok;
+    Set_COM_PORT_on_off(1);
 
     // A scan in progress: the module answers at address 2, so the first tries time out.
     module->setConfigLine(2, module->lineCode());
@@ -121,6 +134,15 @@ int main(int argc, char** argv) {
     }
     run_for(seconds);
     ok = shoot(gvZKL_PVM, out + "/pvm.png") && ok;
+
+    // The adapter stops answering: the red line says why.
+    zklsim::Faults dead;
+    dead.drop = -1;
+    module->setFaults(dead);
+    run_for(4.5);
+    ok = shoot(gvZKL_PVM, out + "/pvm-nolink.png") && ok;
+    module->setFaults({});
+    run_for(3.0);
 
     DisplayPanel(gvZKL_CFG);
     for (int page = 0; page < 4; ++page) {
