@@ -123,6 +123,8 @@ void Menu_OPEN_log_F(int, int, void*, int) {
         return;
     }
     if (LaunchExecutable("xdg-open", {dir.string()}) < 0)
-        MessagePopup("Open PV log",
-                     ("Cannot start xdg-open to show the folder " + dir.string()).c_str());
+        MessagePopup("Open PV log", ("No file browser could be started (xdg-open, from the "
+                                     "xdg-utils package). The PV records are in the folder " +
+                                     dir.string())
+                                        .c_str());
 }
