@@ -85,6 +85,24 @@ TEST_F(StartupTest, WithNoSavedFilesTheListedPortIsOpenedAndTheFieldsKeepTheirDe
     EXPECT_EQ(gvID, value(gvCommu, COMMU_ADDR));
 }
 
+// The inventory highlights its own pick, the last port listed (COM201); the saved COM200 is the
+// one opened, and the list must say so.
+TEST_F(StartupTest, TheListHighlightsTheSavedPortItOpened) {
+    const int second = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(grantpt(second), 0);
+    ASSERT_EQ(unlockpt(second), 0);
+    // ptsname() reuses one buffer: each path is copied before the next call.
+    const std::string first_path = ptsname(pty_);
+    const std::string second_path = ptsname(second);
+    wd_.write("COM_Map.txt", "COM200=" + first_path + "\nCOM201=" + second_path + "\n");
+    wd_.write("Com_Stat_Used.txt", "200\n0\n0\n8\n1\n");
+    start();
+    EXPECT_EQ(text(gvCommu, COMMU_STATUS), "Open COM200-9600-N81 OK");
+    EXPECT_EQ(value(gvCommu, COMMU_PORT_LIST), 200);
+    close(second);
+}
+
 TEST_F(StartupTest, SavedSettingsAreRestored) {
     module_->setConfigLine(5, 14);  // 38400 bit/s, E81
     wd_.write("Com_Stat_Used.txt", "200\n2\n2\n8\n1\n");
