@@ -7,7 +7,10 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTest>
 #include <functional>
 #include <map>
 #include <string>
@@ -103,6 +106,38 @@ TEST_F(PanelAccessTest, IndicatorsReadTheirTextTimersStayHiddenMenusGoByTitle) {
         title.remove('&');
         EXPECT_EQ(A11y(m, QAccessible::Name), title) << m->objectName().toStdString();
     }
+}
+
+TEST_F(PanelAccessTest, ALongReasonKeepsTheLayoutAndALongPortNameKeepsItsComNumberInView) {
+    QWidget* root = UiPanelWidget(gvCommu);
+    root->resize(720, 440);
+    DisplayPanel(gvCommu);
+    QTest::qWait(50);
+    auto* list = qobject_cast<QListWidget*>(UiControlObject(gvCommu, COMMU_PORT_LIST));
+    auto* status = qobject_cast<QWidget*>(UiControlObject(gvCommu, COMMU_STATUS));
+    ASSERT_TRUE(list && status);
+    const QRect listBefore = list->geometry(), statusBefore = status->geometry();
+    const QSize panelBefore = root->size();
+
+    SetCtrlVal(gvCommu, COMMU_REASON,
+               "open /dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-"
+               "if00-port0 (9600 N81): Permission denied (add your user to the dialout group, "
+               "then log in again)");
+    const std::string name =
+        "Virtual serial port /dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_"
+        "Controller_D-if00-port0 (COM12)";
+    InsertListItem(gvCommu, COMMU_PORT_LIST, -1, name.c_str(), 12);
+    QTest::qWait(50);
+    EXPECT_EQ(root->size(), panelBefore);
+    EXPECT_EQ(list->geometry(), listBefore);
+    EXPECT_EQ(status->geometry(), statusBefore);
+
+    // The whole item lies inside the list's view: nothing to scroll sideways to.
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    const QRect item = list->visualItemRect(list->item(list->count() - 1));
+    EXPECT_LE(item.right(), list->viewport()->width());
+    const QFontMetrics fm(list->font());
+    EXPECT_GE(item.height(), 2 * fm.height());  // wrapped, not cut
 }
 
 }  // namespace
