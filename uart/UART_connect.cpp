@@ -51,6 +51,7 @@ void connect_directly(void) {
 
 void Hand_over_to_PVM(void) {
     PVM_Trend_Break();  // the module found may be another one: its trace starts afresh
+    PVM_Set_Note(PVM_NOTE_LINK, "");  // and the last link failure is not its own
     gvChan = 1;
     gvAL_idx = 1;
     SetPanelAttribute(gvZKL_PVM, ATTR_FLOATING, 1);
