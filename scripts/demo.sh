@@ -12,7 +12,7 @@ fi
 # Only what the demo runs: the tool (with its panel and help files) and the simulator.
 ZKL_TARGETS="zkl-config zkl-sim" scripts/build.sh
 
-bin=$PWD/${ZKL_BUILD_DIR:-build}/stage/bin
+bin=$(realpath -m "${ZKL_BUILD_DIR:-build}/stage/bin")  # the build folder may be given absolute
 link=$bin/ttyZKL-sim
 port=${ZKL_DEMO_COM:-30}
 
