@@ -87,6 +87,38 @@ int LaunchExecutable(const std::string& program, const std::vector<std::string>&
     return QProcess::startDetached(QString::fromStdString(program), args) ? 0 : -1;
 }
 
+int LaunchExecutableChecked(const std::string& program, const std::vector<std::string>& arguments,
+                            double seconds, std::string* why) {
+    auto fail = [why](const std::string& text) {
+        if (why) *why = text;
+        return -1;
+    };
+    if (program.empty()) return fail("no program named");
+    if (gvUiLaunchHandler) {
+        const int r = gvUiLaunchHandler(program, arguments);
+        return r < 0 ? fail(program + " failed with status " + std::to_string(r)) : 0;
+    }
+    QStringList args;
+    for (const std::string& a : arguments) args << QString::fromStdString(a);
+    // Parented to the application, so a program still running outlives this call; it deletes
+    // itself when the program ends.
+    auto* process = new QProcess(qApp);
+    process->start(QString::fromStdString(program), args);
+    if (!process->waitForStarted(static_cast<int>(seconds * 1000))) {
+        const std::string text = program + ": " + process->errorString().toStdString();
+        delete process;
+        return fail(text);
+    }
+    if (!process->waitForFinished(static_cast<int>(seconds * 1000))) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return 0;
+    }
+    const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    const int code = process->exitCode();
+    delete process;
+    return ok ? 0 : fail(program + " ended with exit code " + std::to_string(code));
+}
+
 void UiSetLaunchHandler(LaunchHandlerPtr handler) {
     gvUiLaunchHandler = handler;
 }

@@ -122,9 +122,13 @@ void Menu_OPEN_log_F(int, int, void*, int) {
         MessagePopup("Open PV log", ("Cannot open the PV records: " + ec.message()).c_str());
         return;
     }
-    if (LaunchExecutable("xdg-open", {dir.string()}) < 0)
-        MessagePopup("Open PV log", ("No file browser could be started (xdg-open, from the "
-                                     "xdg-utils package). The PV records are in the folder " +
-                                     dir.string())
-                                        .c_str());
+    // xdg-open ends at once, with a failure, where no file browser is set up.
+    std::string failure;
+    if (LaunchExecutableChecked("xdg-open", {dir.string()}, 3.0, &failure) < 0)
+        MessagePopup("Open PV log",
+                     ("No file browser could be started (" + failure +
+                      "; xdg-open comes with the xdg-utils package). The PV records are in the "
+                      "folder " +
+                      dir.string())
+                         .c_str());
 }

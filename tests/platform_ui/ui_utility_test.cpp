@@ -95,3 +95,14 @@ TEST(UiUtility, PopupLaunchClockAndDirectoriesHonourTheTestHooks) {
     EXPECT_EQ(dir, work.root() + "/Record2");
     EXPECT_LT(SetDir("../nowhere"), 0);
 }
+
+// A helper that fails at once is reported; one that goes on running is left to itself.
+TEST(UiUtility, CheckedLaunchReportsAProgramThatFailsAtOnce) {
+    std::string why;
+    EXPECT_EQ(LaunchExecutableChecked("true", {}, 3.0, &why), 0);
+    EXPECT_LT(LaunchExecutableChecked("false", {}, 3.0, &why), 0);
+    EXPECT_EQ(why, "false ended with exit code 1");
+    EXPECT_LT(LaunchExecutableChecked("/nonexistent/zkl-helper", {}, 3.0, &why), 0);
+    EXPECT_NE(why.find("/nonexistent/zkl-helper: "), std::string::npos) << why;
+    EXPECT_EQ(LaunchExecutableChecked("sleep", {"0.5"}, 0.05, &why), 0);
+}

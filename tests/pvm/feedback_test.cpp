@@ -5,7 +5,9 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QDateTime>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/shared.h"
 #include "platform/clock.h"
@@ -20,6 +22,14 @@
 namespace {
 
 constexpr int kTrCtrl = 6;  // Tr indicator
+
+std::string gPopup;
+void record_popup(const std::string&, const std::string& text) {
+    gPopup = text;
+}
+int no_browser(const std::string&, const std::vector<std::string>&) {
+    return -3;  // xdg-open's exit code where nothing can open a folder
+}
 
 ZStripChart* Trend() {
     return qobject_cast<ZStripChart*>(UiControlObject(gvZKL_PVM, PVM_TREND));
@@ -126,6 +136,18 @@ TEST_F(PvmTest, IndicatorsAreDisplaysThatExposeTheirText) {
     EXPECT_TRUE(tr->isReadOnly());
     EXPECT_EQ(tr->focusPolicy(), Qt::NoFocus);
     EXPECT_NE(Description(kTrCtrl).find("25.3"), std::string::npos) << Description(kTrCtrl);
+}
+
+TEST_F(PvmTest, OpenPvLogWithoutAFileBrowserSaysWhereTheFolderIs) {
+    UiSetLaunchHandler(no_browser);
+    UiSetPopupHandler(record_popup);
+    gPopup.clear();
+    CallMenuCallback(gvMenu_PVM, PVM_MENU_OPEN_LOG);
+    UiSetLaunchHandler(nullptr);
+    const std::string folder = std::filesystem::canonical(wd_.root() + "/Record").string();
+    EXPECT_NE(gPopup.find("No file browser could be started"), std::string::npos) << gPopup;
+    EXPECT_NE(gPopup.find("The PV records are in the folder " + folder), std::string::npos)
+        << gPopup;
 }
 
 }  // namespace
