@@ -110,7 +110,7 @@ TEST_F(PanelAccessTest, IndicatorsReadTheirTextTimersStayHiddenMenusGoByTitle) {
 
 TEST_F(PanelAccessTest, ALongReasonKeepsTheLayoutAndALongPortNameKeepsItsComNumberInView) {
     QWidget* root = UiPanelWidget(gvCommu);
-    root->resize(720, 440);
+    root->resize(720, 430);
     DisplayPanel(gvCommu);
     QTest::qWait(50);
     auto* list = qobject_cast<QListWidget*>(UiControlObject(gvCommu, COMMU_PORT_LIST));
