@@ -17,5 +17,5 @@ enum {
     COMMU_MOPTI = 14,       // options button (MOpti_btn_F)
     COMMU_TABLE = 15,       // table switch (Sel_V_table_F)
     COMMU_RAM_FLASH = 16,   // RAM & flash switch (Sel_Ram_Flash_F)
-    COMMU_REASON = 17,      // why the last open failed, beside the status text
+    COMMU_REASON = 17,      // why the last open or request failed, under the status text
 };
