@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/env.sh
 scripts/setup.sh
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}  # builds and test runs alike
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 if [ "${ZKL_SANITIZE:-0}" = 1 ]; then
