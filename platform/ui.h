@@ -7,7 +7,9 @@
 //  - the top-level widget is the panel (QMainWindow when it has a menu bar); properties "ctrl"
 //    (resource number, 1) and "callback" (panel callback: close and key press events);
 //  - QLabel with property "indicator" = true: string indicator; QLineEdit: string control;
-//    QSpinBox: integer numeric; QDoubleSpinBox: decimal numeric (precision = decimals);
+//    QSpinBox: integer numeric; QDoubleSpinBox: decimal numeric (precision = decimals shown;
+//    the value held keeps its own); a QSpinBox or QDoubleSpinBox with property "indicator" =
+//    true: numeric indicator, shown as a display (read-only, no buttons, never takes the focus);
 //    QComboBox: ring (item data = item value, index otherwise); QListWidget: list box;
 //    QPushButton: command button; QCheckBox: on/off switch (properties "onText"/"offText");
 //    QTableWidget: table; QTabWidget: tab control, each page a panel of its own with "ctrl" on
@@ -16,12 +18,19 @@
 //  - QAction of a menu bar: menu item; a QMenu's own "ctrl" names the menu. Menu callbacks are
 //    registered separately from control callbacks.
 // Loading a panel that names an unregistered callback fails with a message that names both.
+//
+// For screen readers every indicator's accessible description is the text it shows now.
+// Texts set from code are literal: "&" shows as "&"; only the file's own texts have mnemonics.
+// A mouse wheel steps only the numeric field being edited, never a ring or the tabs; otherwise
+// the turn goes to the page. Numbers show with a "." whatever the user's locale.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// Events delivered to control and panel callbacks.
+// Events delivered to control and panel callbacks. A double click is one click: one
+// EVENT_LEFT_CLICK and one EVENT_LEFT_CLICK_UP. A tab page chosen by keyboard reaches the tab
+// control's callback as EVENT_LEFT_CLICK_UP (data 0, 0); pages set from code run nothing.
 enum {
     EVENT_NONE = 0,
     EVENT_COMMIT = 1,
