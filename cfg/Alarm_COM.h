@@ -7,10 +7,10 @@
 // Pending command of the page's timer.
 enum {
     AL_CMD_NONE = 0,
-    AL_CMD_READ = 1,      // read the shown alarm
-    AL_CMD_WRITE = 2,     // write the shown alarm and the shared registers
-    AL_CMD_WRITE_ONE = 3, // write one alarm field (gvW_AL_addr, gvW_AL_data)
-    AL_CMD_ID_BR = 4,     // write the slave address or the line setting (gvW_ID_BR_*)
+    AL_CMD_READ = 1,       // read the shown alarm
+    AL_CMD_WRITE = 2,      // write the shown alarm and the shared registers
+    AL_CMD_WRITE_ONE = 3,  // write one alarm field (gvW_AL_addr, gvW_AL_data)
+    AL_CMD_ID_BR = 4,      // write the slave address or the line setting (gvW_ID_BR_*)
 };
 
 extern int gvR_W_ALM;       // pending command, AL_CMD_*
@@ -33,8 +33,7 @@ void BAUD_idx_to_BR_RTU(int code, int* baud_index_out, int* framing_index_out);
 
 int R_ID_BR_btn_F(int panel, int control, int event, void* callbackData, int eventData1,
                   int eventData2);
-int ID_BR_F(int panel, int control, int event, void* callbackData, int eventData1,
-            int eventData2);
+int ID_BR_F(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 int AL_click_F(int panel, int control, int event, void* callbackData, int eventData1,
                int eventData2);
 int Rd_AL_btn_F(int panel, int control, int event, void* callbackData, int eventData1,

@@ -8,8 +8,14 @@ struct AlarmOutcome {
 };
 
 // Texts of the page by language (gvLang 0..2; any other code reads English).
-enum AlarmText { AL_TXT_READING, AL_TXT_WRITING, AL_TXT_READ_OK, AL_TXT_READ_ERR,
-                 AL_TXT_WRITE_OK, AL_TXT_WRITE_ERR };
+enum AlarmText {
+    AL_TXT_READING,
+    AL_TXT_WRITING,
+    AL_TXT_READ_OK,
+    AL_TXT_READ_ERR,
+    AL_TXT_WRITE_OK,
+    AL_TXT_WRITE_ERR
+};
 const char* Alarm_Text(AlarmText which);
 
 // The configuration panel's PV timer pauses while the page talks to the module.
