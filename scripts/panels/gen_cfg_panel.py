@@ -274,21 +274,37 @@ def parameters_page():
 
 
 # ---------------------------------------------------------------- Alarm & Commu. page
-LINE_ITEMS = [f"{b} {f}" for f in ("N82", "N81", "O81", "E81")
+# Item k is line-setting code k: 4 x framing group + baud index, the module's groups being
+# 8N2, 8N1, 8O1, 8E1.
+LINE_ITEMS = [f"{b} {f}" for f in ("8N2", "8N1", "8O1", "8E1")
               for b in (9600, 19200, 38400, 115200)]
+
+
+def with_cb(w, name):
+    w.children.append(cb(name))
+    return w
 
 
 def alarm_page():
     sel = hbox("alSelRow", [
-        switch(f"alSel{n}", 29 + n, f"Alarm {n}", f"Show alarm {n}", checked=(n == 1))
+        with_cb(switch(f"alSel{n}", 29 + n, f"Alarm {n}", f"Show alarm {n}", checked=(n == 1)),
+                "AL_click_F")
         for n in range(1, 5)])
+
+    def field(w):
+        return with_cb(w, "AL_F")
+    # The channel field shows whatever the module holds, even outside 0..3, so that a write
+    # never sends a clamped channel.
     block = form("alBlockForm", [
-        ("Channel (0-3)", spin("alChan", 6, 0, 3, "Alarm channel", width=96)),
-        ("Value 1", dspin("alValue1", 7, WIDE_LO, WIDE_HI, 1, "First value", value=0, width=96)),
-        ("Code 1", spin("alCode1", 8, 0, 65535, "First code", width=96)),
-        ("Value 2", dspin("alValue2", 9, WIDE_LO, WIDE_HI, 1, "Second value", value=0, width=96)),
-        ("Code 2", spin("alCode2", 10, 0, 65535, "Second code", width=96)),
-        ("Value 3", dspin("alValue3", 11, WIDE_LO, WIDE_HI, 1, "Third value", value=0, width=96)),
+        ("Channel (0-3)", field(spin("alChan", 6, 0, 65535, "Alarm channel", width=96))),
+        ("Value 1", field(dspin("alValue1", 7, WIDE_LO, WIDE_HI, 1, "First value", value=0,
+                                width=96))),
+        ("Code 1", field(spin("alCode1", 8, 0, 65535, "First code", width=96))),
+        ("Value 2", field(dspin("alValue2", 9, WIDE_LO, WIDE_HI, 1, "Second value", value=0,
+                                width=96))),
+        ("Code 2", field(spin("alCode2", 10, 0, 65535, "Second code", width=96))),
+        ("Value 3", field(dspin("alValue3", 11, WIDE_LO, WIDE_HI, 1, "Third value", value=0,
+                                width=96))),
     ])
     shared = form("alSharedForm", [
         (f"Shared {i}", spin(f"alShared{i}", c, 0, 65535, f"Shared alarm register {i}", width=96))
@@ -296,26 +312,35 @@ def alarm_page():
     fields = hbox("alFields", [group("grpAlBlock", "Alarm block", block),
                                group("grpAlShared", "All alarms", shared)])
     buttons = hbox("alButtons", [
-        button("btnReadAlarm", 12, "Read Alarm", "Read Alarm", width=120),
-        button("btnWriteAlarm", 18, "Write Alarm", "Write Alarm", width=120),
+        with_cb(button("btnReadAlarm", 12, "Read Alarm", "Read Alarm", width=120),
+                "Rd_AL_btn_F"),
+        with_cb(button("btnWriteAlarm", 18, "Write Alarm", "Write Alarm", width=120),
+                "Wt_AL_btn_F"),
         label("alStatusLabel", "Status", buddy="alStatus"),
         indicator("alStatus", 34, "---", "Alarm status", width=140),
     ])
     alarm = group("grpAlarm", "Alarm", vbox("alarmBox", [sel, fields, buttons],
                                             stretch_end=False))
+    # The address changes only by a typed value: a step (arrow, wheel) would write it at once.
+    addr = with_cb(spin("alAddr", 35, 1, 254, "Module slave address", value=1, width=96),
+                   "ID_BR_F")
+    addr.children += [P("singleStep", "number", 0),
+                      P("buttonSymbols", "enum", "QAbstractSpinBox::NoButtons")]
     com = group("grpCommu", "Module communication", vbox("commuBox", [
         form("commuForm", [
-            ("Address", spin("alAddr", 35, 1, 254, "Module slave address", value=1, width=96)),
-            ("Line setting", ring("alLine", 36, LINE_ITEMS, "Module line setting", index=4, width=120)),
+            ("Address", addr),
+            ("Line setting", with_cb(ring("alLine", 36, LINE_ITEMS, "Module line setting",
+                                          index=4, width=130), "ID_BR_F")),
         ]),
         hbox("commuButtons", [
-            button("btnReadIdBaud", 25, "Read ID\u3001BAUD", "Read ID and BAUD", width=140),
+            with_cb(button("btnReadIdBaud", 25, "Read ID\u3001BAUD", "Read ID and BAUD",
+                           width=140), "R_ID_BR_btn_F"),
             label("alAddrStatusLabel", "Status", buddy="alAddrStatus"),
             indicator("alAddrStatus", 37, "---", "Address status", width=120),
         ]),
     ], stretch_end=False))
     lay = L("QHBoxLayout", "alPageBox", [
-        item(vbox("alLeft", [alarm, timer("alTimer", 38, 0.05)])),
+        item(vbox("alLeft", [alarm, with_cb(timer("alTimer", 38, 0.05), "RW_AL_COM_F")])),
         item(vbox("alRight", [com])),
         item(spacer("alPageSp", vertical=False)),
     ])

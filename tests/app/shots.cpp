@@ -125,6 +125,12 @@ int main(int argc, char** argv) {
     DisplayPanel(gvZKL_CFG);
     for (int page = 0; page < 4; ++page) {
         SetActiveTabPage(gvZKL_CFG, CFG_TAB, page);
+        if (page == 1) {
+            // The module's address and line setting, and alarm 1 on the page's timer.
+            for (int control : {25, 12})
+                CallCtrlCallback(gvAL, control, EVENT_COMMIT, 0, 0, &result);
+            run_for(1.0);
+        }
         run_for(0.2);
         ok = shoot(gvZKL_CFG, out + "/cfg-" + std::to_string(page) + ".png") && ok;
     }
