@@ -122,8 +122,10 @@ int TAB_F(int, int, int event, void*, int, int) {
 }
 
 void CFG_Stop_Timers(void) {
-    // Live view of the panel.
+    // Live view of the panel, with the menu mark where polling is.
     SetCtrlVal(gvZKL_CFG, CFG_PV_SWITCH, 0);
+    check_menu_id(ID_MENU_CFG_READ_START, 0);
+    check_menu_id(ID_MENU_CFG_READ_STOP, 1);
     SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, 0);
     SetCtrlAttribute(gvZKL_CFG, CFG_DO_TIMER, ATTR_ENABLED, 0);
     // Parameters page.

@@ -135,6 +135,26 @@ TEST_F(NavTest, TheCloseBoxReturnsToThePvMonitorPollingWithItsMarkOnStart) {
     EXPECT_EQ(enabled(gvCFG, CFG_PAGE_RW_TIMER), 0);
 }
 
+// "Communication" on the configuration panel leaves it as the close box does, so no page goes on
+// writing to whatever module answers after a reconnect.
+TEST_F(NavTest, CommunicationStopsThePanelsTimersAsTheCloseBoxDoes) {
+    connect();
+    press_config(1);
+    const std::pair<int*, int> timers[] = {
+        {&gvZKL_CFG, CFG_PVTIMER},  {&gvZKL_CFG, CFG_DO_TIMER},      {&gvOther, OTHER_OP_TIMER},
+        {&gvOther, OTHER_TR_TIMER}, {&gvOther, OTHER_TR_AUTO_TIMER}, {&gvCali, CALI_AD_TIMER},
+        {&gvCali, CALI_STORE_TIMER}};
+    for (auto [panel, control] : timers) SetCtrlAttribute(*panel, control, ATTR_ENABLED, 1);
+    int ctrl[2];
+    search_Handle_Ctrl(ID_MENU_CFG_COMMU, ctrl);
+    CallMenuCallback(ctrl[0], ctrl[1]);
+    EXPECT_TRUE(PanelIsVisible(gvCommu));
+    EXPECT_FALSE(PanelIsVisible(gvZKL_CFG));
+    for (auto [panel, control] : timers) EXPECT_EQ(enabled(*panel, control), 0) << control;
+    EXPECT_EQ(checked(ID_MENU_CFG_READ_STOP), 1);
+    EXPECT_EQ(checked(ID_MENU_CFG_READ_START), 0);
+}
+
 TEST_F(NavTest, ReturningToTheParametersTabPutsTheSelectorOnTheCurrentChannel) {
     connect();
     press_config(2);
