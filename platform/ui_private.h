@@ -1,6 +1,7 @@
 // State and helpers shared by the ui*.cpp files of the user-interface adapter. Not for modules.
 #pragma once
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -81,3 +82,7 @@ QString UiText(const char* s);
 void UiUpdateSwitchText(QCheckBox* box);
 QLabel* UiLabelOf(QWidget* control);
 QString UiPlainText(const QString& labelText);  // without mnemonics and trailing colon
+
+// The date and time GetSystemDate/GetSystemTime report (fixed in tests); the strip charts plot
+// by it too, so that a record line and the trend agree.
+QDateTime UiNow();
