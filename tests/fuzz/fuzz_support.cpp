@@ -22,7 +22,11 @@ void remove_scratch() {
 }  // namespace
 
 void FuzzEnterScratchDir() {
-    const fs::path root = fs::temp_directory_path() / ("zkl-fuzz-" + std::to_string(getpid()));
+    // In memory where possible: the COM map is saved with an fsync, which on a disk costs
+    // milliseconds per input.
+    const fs::path base =
+        access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path root = base / ("zkl-fuzz-" + std::to_string(getpid()));
     gvScratchRoot = root;
     std::atexit(remove_scratch);
     fs::create_directories(root / "bin");
