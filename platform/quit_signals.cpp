@@ -6,8 +6,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <cerrno>
 
 namespace {
@@ -34,6 +36,8 @@ int QuitOnTerminationSignals(int* flag) {
         while (read(gvQuitPipe[0], bytes, sizeof bytes) > 0) {
         }
         *flag = 1;
+        // A message box waiting for its OK would hold the tool past the logout.
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
     struct sigaction action {};
     action.sa_handler = on_signal;

@@ -6,11 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "platform/quit_signals.h"
+#include "platform/ui.h"
 #include "tests/platform_serial/pty_pair.h"
 #include "tests/support/test_workdir.h"
 
@@ -81,6 +86,23 @@ TEST(SignalExit, TerminationSignalEndsLikeExitAndReleasesThePort) {
         EXPECT_FALSE(fs::exists(lock)) << lock << " left behind";
         fs::remove(lock);
     }
+}
+
+// A logout while a message box waits for its OK: the box closes, so the loop can end.
+TEST(SignalExit, SignalClosesAWaitingMessageBox) {
+    static int quit = 0;
+    ASSERT_EQ(QuitOnTerminationSignals(&quit), 0);
+    bool rescued = false;
+    QTimer::singleShot(100, [] { raise(SIGTERM); });
+    QTimer::singleShot(10000, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            rescued = true;
+            modal->hide();
+        }
+    });
+    MessagePopup("ZKL Configuration", "waiting for OK");
+    EXPECT_EQ(quit, 1);
+    EXPECT_FALSE(rescued) << "the message box stayed open after the signal";
 }
 
 }  // namespace
