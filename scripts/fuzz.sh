@@ -18,6 +18,7 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMP
   -DZKL_FUZZ=ON -DZKL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-8}" --target zkl_fuzzers
 mkdir -p "$dir/artifacts"
+artifacts=$(cd "$dir/artifacts" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -27,9 +28,9 @@ failed=0
 for corpus in "$PWD"/tests/fuzz/corpus/*/; do
   target=$(basename "$corpus")
   mkdir -p "$scratch/$target"
-  log="$dir/artifacts/$target.log"
+  log="$artifacts/$target.log"
   if "$dir/tests/fuzz/zkl-fuzz-$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="$PWD/$dir/artifacts/$target-" "$scratch/$target" "$corpus" >"$log" 2>&1; then
+      -artifact_prefix="$artifacts/$target-" "$scratch/$target" "$corpus" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     echo "fuzz $target: ${runs:-?} executions in ${seconds} s, no failure"
   else
