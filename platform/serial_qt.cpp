@@ -4,6 +4,7 @@
 // poll, notifier changes and event-dispatcher wake-ups around every write and read. Modem lines
 // are never touched, since pseudo-terminals reject those calls.
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QSerialPort>
@@ -29,19 +30,16 @@ Clock::time_point deadline_after(double seconds) {
                               std::chrono::duration<double>(std::min(seconds, 1e6)));
 }
 
-// Milliseconds left to the deadline, rounded up so that a wait never ends early.
-int ms_left(Clock::time_point deadline) {
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-}
-
 // Waits until fd is ready for `events` or the deadline: 1 ready, 0 timed out, -1 failed or hung
 // up (errno set; a hang-up counts as EIO).
 int wait_fd(int fd, short events, Clock::time_point deadline) {
     for (;;) {
         pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, ms_left(deadline));
+        // ppoll: to the nanosecond, where poll's whole milliseconds would overshoot.
+        const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        const int r = ::ppoll(&p, 1, &ts, nullptr);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return -1;
         if (r == 0) return 0;
