@@ -4,7 +4,9 @@
 // transaction by transaction, so drift of a shared machine falls on both alike; each has a
 // simulator of its own, and they swap simulators half-way. Prints a table and a verdict for
 // each goal; not a test.
+#include <fcntl.h>
 #include <modbus.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -44,6 +46,7 @@ struct Options {
     std::vector<int> lines;      // line codes; default 4 (9600 bit/s N81), the tool's usual
     double turnaroundMs = 2.0;
     bool inProcess = false;
+    bool requiredWork = false;  // a third master: libmodbus plus the tool's flushes and record
     std::string sim = ZKL_STAGE_DIR "/bin/zkl-sim";
 };
 
@@ -124,6 +127,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
             o->lines.push_back(std::atoi(argv[++i]));
         } else if (a == "--turnaround" && more) {
             o->turnaroundMs = std::atof(argv[++i]);
+        } else if (a == "--required-work") {
+            o->requiredWork = true;
         } else if (a == "--in-process") {
             o->inProcess = true;
         } else if (a == "--sim" && more) {
@@ -146,7 +151,10 @@ const char* kUsage =
     "                      [--turnaround MS] [--in-process] [--sim PATH-TO-zkl-sim]\n"
     "defaults: 60 transactions of each master per row, pauses 0.1 s and 0.2 s (the tool's\n"
     "own), line code 4 (9600 bit/s N81; 6 is 38400, 7 is 115200), turnaround 2 ms.\n"
-    "--in-process adds rows of Mobus_RW_datas on the in-process module (real clock).\n";
+    "--in-process adds rows of Mobus_RW_datas on the in-process module (real clock).\n"
+    "--required-work adds a third master taking turns with the two: libmodbus that also flushes\n"
+    "both queues before the request and rewrites a record file of the same size after the\n"
+    "answer, the work the tool must do that libmodbus does not.\n";
 
 struct Row {
     int lineCode;
@@ -154,7 +162,7 @@ struct Row {
     double pauseMs;
     const char* caseName;
     double floorMs;
-    Sample ours, theirs;
+    Sample ours, theirs, theirsPlus;
 };
 
 // One libmodbus master on one pty.
@@ -266,6 +274,7 @@ int main(int argc, char** argv) {
                         c.name,
                         std::max(pause * 1000.0, lineMs),
                         {},
+                        {},
                         {}};
                 auto ours = [&] {
                     return Mobus_RW_datas(kSlave, c.function_code, c.start, c.count_or_value,
@@ -282,6 +291,19 @@ int main(int argc, char** argv) {
                     if (modbus_send_raw_request(lib.ctx, raw, 6) < 0) return false;
                     usleep(static_cast<useconds_t>(pause * 1e6));
                     return modbus_receive_confirmation(lib.ctx, answer) == c.answerBytes;
+                };
+                // The same, plus the two flushes and a record rewrite of the tool's size.
+                const std::string recordText(84 + 3 * c.answerBytes, 'x');
+                auto theirsPlus = [&] {
+                    const int fd = modbus_get_socket(lib.ctx);
+                    if (tcflush(fd, TCOFLUSH) != 0 || tcflush(fd, TCIFLUSH) != 0) return false;
+                    const bool good = theirs();
+                    const int rec = ::open("libmodbus record.txt", O_WRONLY | O_CREAT, 0644);
+                    if (rec >= 0) {
+                        if (::write(rec, recordText.data(), recordText.size()) < 0) return false;
+                        ::close(rec);
+                    }
+                    return good;
                 };
                 for (int half = 0; half < 2; half++) {
                     WriteComMap(tty[half]);
@@ -301,6 +323,7 @@ int main(int argc, char** argv) {
                             TimeOne(&row.theirs, row.floorMs, theirs);
                             TimeOne(&row.ours, row.floorMs, ours);
                         }
+                        if (opt.requiredWork) TimeOne(&row.theirsPlus, row.floorMs, theirsPlus);
                     }
                     CloseCom(kPort);
                     lib.close();
@@ -322,6 +345,7 @@ int main(int argc, char** argv) {
                             pause * 1000.0,
                             c.name,
                             std::max(pause * 1000.0, lineMs),
+                            {},
                             {},
                             {}};
                     auto ours = [&] {
@@ -368,6 +392,10 @@ int main(int argc, char** argv) {
             r.baud, r.pauseMs, r.caseName, r.floorMs, r.ours.ok, r.ours.runs, ours,
             Percentile(r.ours.overMs, 0.99), r.theirs.ok, r.theirs.runs, theirs,
             Percentile(r.theirs.overMs, 0.99), ratio, lo, hi);
+        if (opt.requiredWork)
+            std::printf("%-28s   libmodbus + flushes + record: %3d/%-3d %8.3f %9.3f, ratio %.2f\n",
+                        "", r.theirsPlus.ok, r.theirsPlus.runs, Median(r.theirsPlus.overMs),
+                        Percentile(r.theirsPlus.overMs, 0.99), ours / Median(r.theirsPlus.overMs));
         // A row with failed transactions or no good ones meets nothing.
         const bool clean = r.ours.ok == r.ours.runs && r.theirs.ok == r.theirs.runs &&
                            r.ours.ok > 0 && r.theirs.ok > 0;
