@@ -56,8 +56,9 @@ for _ in $(seq 50); do [ -e "$tree/bin/ttyZKL" ] && break; sleep 0.1; done
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# Nanoseconds on a processor of the threads alive now (finer than the ticks of stat).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+# Nanoseconds on a processor of the main thread, where all the program's work runs (finer than
+# the ticks of stat, which also count its helper threads).
+cpu_ns() { awk '{ printf "%d", $1 }' "/proc/$1/schedstat"; }
 
 printf 'cpu_usage.sh: %s s after %s s warm-up, %s on %s; load before: %s\n' "$seconds" "$warmup" \
     "$([ $offscreen = 1 ] && echo offscreen || echo Xvfb)" "$(nproc) cores" \
@@ -91,7 +92,7 @@ for mode in "${modes[@]}"; do
         wait "$pid" 2>/dev/null || true
         awk -v m="$mode" -v r="$run" -v d="$((t1 - t0))" -v hz="$ticks" -v a="$w0" -v b="$w1" \
             -v ns="$((n1 - n0))" -v p="$polls" 'BEGIN {
-                printf "%-6s run %d: %.3f %% of a core (utime+stime, %d ticks in %.1f s); %.3f %% by schedstat%s\n",
+                printf "%-6s run %d: %.3f %% of a core (utime+stime, %d ticks in %.1f s); %.3f %% main thread by schedstat%s\n",
                 m, r, 100 * d / hz / (b - a), d, b - a, 100 * ns / 1e9 / (b - a), p }'
     done
 done
