@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "app/CFG_nav.h"
 #include "app/Menu.h"
@@ -97,11 +96,10 @@ void Commu_initial(void) {
     Lang_initial();
 }
 
+// Each batch blocks until the next event or timer instead of sleeping a fixed time: the idle
+// tool stays asleep, and a timer tick or a click is handled as soon as it is due.
 int Run_Event_Loop(void) {
-    while (!gQuit) {
-        ProcessSystemEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    while (!gQuit) WaitAndProcessSystemEvents();
     return 0;
 }
 
