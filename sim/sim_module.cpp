@@ -20,6 +20,7 @@ void CoreInit(Core* core, const Config& config) {
     LoadAllDefaults(&core->regs, Identity{c.address, c.lineCode, c.hardware, c.firmware});
     ThermalInit(&core->thermal, c.seed);
     core->rng.seed(c.seed + 1);
+    core->noise.seed(c.seed + 2);
 }
 
 uint16_t CoreValue(const Core& core, int address) {
@@ -48,7 +49,9 @@ uint16_t Module::reg(int address) const {
 
 void Module::setReg(int address, uint16_t value) {
     std::lock_guard<std::mutex> lock(s_->mutex);
-    if (address >= 0 && address <= 0xFFFF) s_->core.regs[address] = value;
+    if (address < 0 || address > 0xFFFF) return;
+    s_->core.regs[address] = value;
+    CoreApplyPins(&s_->core, false);  // a new TYPE or Tr offset shows at once
 }
 
 bool Module::holds(int address) const {
@@ -58,6 +61,11 @@ bool Module::holds(int address) const {
 void Module::setFaults(const Faults& faults) {
     std::lock_guard<std::mutex> lock(s_->mutex);
     s_->core.faults = faults;
+}
+
+void Module::addFault(const TargetedFault& fault) {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    s_->core.faults.targeted.push_back(fault);
 }
 
 Faults Module::faults() const {
@@ -92,11 +100,110 @@ LineSettings Module::line() const {
     return line;
 }
 
-std::vector<std::string> Module::requestLog() const {
-    std::lock_guard<std::mutex> lock(s_->mutex);
-    return s_->core.log;
+namespace {
+
+bool IsChannel(int channel) {
+    return channel >= 1 && channel <= kChannels;
 }
 
+}  // namespace
+
+void Module::setPv(int channel, uint16_t raw) {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    if (!IsChannel(channel)) return;
+    s_->core.pins.pv[channel - 1] = raw;
+    CoreApplyPins(&s_->core, false);
+}
+
+void Module::clearPv(int channel) {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    if (IsChannel(channel)) s_->core.pins.pv[channel - 1].reset();
+}
+
+void Module::setInput(int channel, double signal) {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    if (!IsChannel(channel)) return;
+    s_->core.pins.input[channel - 1] = signal;
+    CoreApplyPins(&s_->core, false);
+}
+
+void Module::clearInput(int channel) {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    if (IsChannel(channel)) s_->core.pins.input[channel - 1].reset();
+}
+
+void Module::setRawTr(int tenths) {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    s_->core.pins.rawTr = tenths;
+    CoreApplyPins(&s_->core, false);
+}
+
+void Module::clearRawTr() {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    s_->core.pins.rawTr.reset();
+}
+
+void Module::setStatusBits(uint16_t bits) {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    s_->core.pins.status = bits;
+    CoreApplyPins(&s_->core, false);
+}
+
+void Module::clearStatusBits() {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    s_->core.pins.status.reset();
+}
+
+void Module::setHardware(int code) {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    uint16_t& v = s_->core.regs[kRegVersion];
+    v = static_cast<uint16_t>(((code & 0xFF) << 8) | (v & 0xFF));
+}
+
+std::vector<Request> Module::requests() const {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    return {s_->core.log.begin(), s_->core.log.end()};
+}
+
+size_t Module::requestsHeard() const {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    return s_->core.heard;
+}
+
+void Module::setLogCapacity(size_t entries) {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    Core& c = s_->core;
+    c.config.logCapacity = entries;
+    while (c.log.size() > entries) c.log.pop_front();
+    while (c.calibrations.size() > entries) c.calibrations.pop_front();
+}
+
+std::vector<Write> Module::writes() const {
+    return writesTo(-1);
+}
+
+std::vector<Write> Module::writesTo(int address) const {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    std::vector<Write> out;
+    for (const Request& r : s_->core.log) {
+        if (r.function != 6 || !r.carriedOut) continue;
+        if (address < 0 || r.address == address)
+            out.push_back(Write{r.address, static_cast<uint16_t>(r.word), r.at});
+    }
+    return out;
+}
+
+std::vector<CalibrationWrite> Module::calibrationWrites() const {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    return {s_->core.calibrations.begin(), s_->core.calibrations.end()};
+}
+
+std::vector<std::string> Module::requestLog() const {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    std::vector<std::string> lines;
+    for (const Request& r : s_->core.log) lines.push_back(HexLine(r.frame));
+    return lines;
+}
 void Module::setLogFile(const std::string& path) {
     std::lock_guard<std::mutex> lock(s_->mutex);
     s_->core.logPath = path;

@@ -37,7 +37,103 @@ bool FaultCount(const std::string& text, int* count, std::string* extra) {
     return colon == std::string::npos || !extra->empty();
 }
 
+// "CH:X": a channel 1..4 and the text after the colon.
+bool ChannelValue(const std::string& text, int* channel, std::string* value) {
+    const size_t colon = text.find(':');
+    long n = 0;
+    if (colon == std::string::npos || !ToLong(text.substr(0, colon), 1, 4, &n)) return false;
+    *channel = static_cast<int>(n);
+    *value = text.substr(colon + 1);
+    return !value->empty();
+}
+
+// A register value, decimal (negative ones in two's complement) or 0x hexadecimal.
+bool ToWord(const std::string& text, uint16_t* word) {
+    long n = 0;
+    if (!ToLong(text, -32768, 0xFFFF, &n, 0)) return false;
+    *word = static_cast<uint16_t>(n);
+    return true;
+}
+
+const char* const kKinds[] = {"none", "lost", "exc", "crc"};
+
 }  // namespace
+
+bool ParseFaultSpec(const std::string& text, TargetedFault* fault) {
+    TargetedFault t;
+    std::string rest = text;
+    const size_t at = rest.find('@');
+    if (at != std::string::npos) {
+        long k = 0;
+        if (!ToLong(rest.substr(at + 1), 1, 1000000, &k)) return false;
+        t.nth = static_cast<int>(k);
+        rest = rest.substr(0, at);
+    }
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+        const size_t colon = rest.find(':', from);
+        parts.push_back(rest.substr(from, colon - from));
+        if (colon == std::string::npos) break;
+        from = colon + 1;
+    }
+    if (parts.size() < 2 || parts.size() > 3) return false;
+    if (parts[0] == "3" || parts[0] == "6") {
+        t.function = parts[0][0] - '0';
+    } else if (parts[0] == "any") {
+        t.function = 0;
+    } else {
+        return false;
+    }
+    long first = 0;
+    long last = 0;
+    const std::string& regs = parts[1];
+    const size_t dash = regs.find('-');
+    if (regs.rfind("ch", 0) == 0) {
+        long ch = 0;
+        if (!ToLong(regs.substr(2), 1, 4, &ch)) return false;
+        first = 32 * (ch - 1);
+        last = first + 31;
+    } else if (dash != std::string::npos) {
+        if (!ToLong(regs.substr(0, dash), 0, 0xFFFF, &first, 0) ||
+            !ToLong(regs.substr(dash + 1), 0, 0xFFFF, &last, 0) || last < first)
+            return false;
+    } else {
+        if (!ToLong(regs, 0, 0xFFFF, &first, 0)) return false;
+        last = first;
+    }
+    t.first = static_cast<int>(first);
+    t.last = static_cast<int>(last);
+    if (parts.size() == 3) {
+        const std::string& kind = parts[2];
+        long code = 0;
+        if (kind == "none") {
+            t.kind = FaultKind::kNoAnswer;
+        } else if (kind == "lost") {
+            t.kind = FaultKind::kLostAnswer;
+        } else if (kind == "crc") {
+            t.kind = FaultKind::kBadCrc;
+        } else if (kind == "exc") {
+            t.kind = FaultKind::kException;
+        } else if (kind.rfind("exc", 0) == 0 && ToLong(kind.substr(3), 0, 255, &code)) {
+            t.kind = FaultKind::kException;
+            t.exceptionCode = static_cast<int>(code);
+        } else {
+            return false;
+        }
+    }
+    *fault = t;
+    return true;
+}
+
+std::string FaultSpec(const TargetedFault& t) {
+    std::string text = t.function == 0 ? "any" : std::to_string(t.function);
+    text += ":" + std::to_string(t.first);
+    if (t.last > t.first) text += "-" + std::to_string(t.last);
+    text += std::string(":") + kKinds[static_cast<int>(t.kind)];
+    if (t.kind == FaultKind::kException) text += std::to_string(t.exceptionCode);
+    if (t.nth > 0) text += "@" + std::to_string(t.nth);
+    return text;
+}
 
 const char* SimUsage() {
     return "usage: zkl-sim --link PATH [options]\n"
@@ -49,9 +145,18 @@ const char* SimUsage() {
            "  --hw 0xHHLL        version register: hardware code HH, firmware LL (default 0x150A)\n"
            "  --log FILE         append each request served to FILE\n"
            "  --turnaround MS    pause before answering, milliseconds (default 2)\n"
+           "  --log-keep N       requests kept in memory, the oldest dropped (default 4096)\n"
            "  --no-thermal       keep measurements fixed instead of simulating the ovens\n"
-           "  --open CH          input of channel CH (1..4) reads open; repeatable\n"
+           "  --quiet            no noise: PVs, AD counts and Tr exactly as modelled or set\n"
            "  --seed N           noise seed (default 1)\n"
+           "Inputs (CH = channel 1..4; V = a register value, decimal, negative or 0xHHHH):\n"
+           "  --open CH          input of channel CH reads open (PV and AD 32767); repeatable\n"
+           "  --pv CH:V          PV register of channel CH reads V (-200 = 0xFF38); repeatable\n"
+           "  --input CH:X       signal X at the input of channel CH; its AD count follows X\n"
+           "                     and the TYPE: type 2 mA, 3 mV, 4 V, others deg C; repeatable\n"
+           "  --tr TENTHS        Tr before the offset; register 206 = TENTHS + offset of 153\n"
+           "  --status V         status bits of register 196\n"
+           "  --versions V:V     registers 200 and 203 (version bytes)\n"
            "Faults, each for the next N requests answered (N = -1: all of them):\n"
            "  --drop N           no answer\n"
            "  --bad-crc N        answer with a wrong CRC\n"
@@ -61,6 +166,17 @@ const char* SimUsage() {
            "  --short N          answer without its last byte\n"
            "  --garbage N        random bytes instead of the answer\n"
            "  --wrong-echo N     write echo with a changed value (valid CRC)\n"
+           "Faults aimed at registers, repeatable; the counted faults above leave alone a\n"
+           "request one of these strikes:\n"
+           "  --fail FC:REGS[:KIND][@K]\n"
+           "                     fail requests of function FC (3, 6 or any) touching REGS: a\n"
+           "                     register N, a range N-M (a read hits when it overlaps) or chN\n"
+           "                     (the 32 parameters of channel N); KIND none (no answer, not\n"
+           "                     carried out; default), lost (carried out, no answer), excC\n"
+           "                     (exception code C, default 4; not carried out) or crc (carried\n"
+           "                     out, bad CRC); @K fails only the K-th matching request, else\n"
+           "                     every one. Examples: --fail 6:153  --fail 6:38:exc4\n"
+           "                     --fail 6:128-151:crc@1  --fail any:ch2:lost\n"
            "  --help             this text\n";
 }
 
@@ -84,10 +200,15 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions* o, std::strin
             o->config.thermal = false;
             continue;
         }
+        if (name == "--quiet") {
+            o->config.quiet = true;
+            continue;
+        }
         static const char* const kWithValue[] = {
-            "--link",  "--addr",  "--line",    "--hw",        "--log",       "--turnaround",
-            "--open",  "--seed",  "--drop",    "--bad-crc",   "--exception", "--delay",
-            "--split", "--short", "--garbage", "--wrong-echo"};
+            "--link",  "--addr",  "--line",    "--hw",         "--log",       "--turnaround",
+            "--open",  "--seed",  "--drop",    "--bad-crc",    "--exception", "--delay",
+            "--split", "--short", "--garbage", "--wrong-echo", "--fail",      "--log-keep",
+            "--pv",    "--input", "--tr",      "--status",     "--versions"};
         bool known = false;
         for (const char* k : kWithValue) known = known || name == k;
         if (!known) {
@@ -133,6 +254,40 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions* o, std::strin
         } else if (name == "--open") {
             if (!ToLong(value, 1, 4, &n)) return fail(bad + " (1..4)");
             o->openInputs.push_back(static_cast<int>(n));
+        } else if (name == "--log-keep") {
+            if (!ToLong(value, 1, 10000000, &n)) return fail(bad + " (1..10000000)");
+            o->config.logCapacity = static_cast<size_t>(n);
+        } else if (name == "--fail") {
+            TargetedFault t;
+            if (!ParseFaultSpec(value, &t)) return fail(bad + " (FC:REGS[:KIND][@K])");
+            o->faults.targeted.push_back(t);
+        } else if (name == "--pv" || name == "--input") {
+            int ch = 0;
+            std::string v;
+            uint16_t word = 0;
+            if (!ChannelValue(value, &ch, &v)) return fail(bad + " (CH:VALUE, CH 1..4)");
+            if (name == "--pv") {
+                if (!ToWord(v, &word)) return fail(bad + " (CH:V, V -32768..0xFFFF)");
+                o->pvs.emplace_back(ch, word);
+            } else {
+                if (!ToDouble(v, -1e6, 1e6, &d)) return fail(bad + " (CH:X, X a number)");
+                o->inputs.emplace_back(ch, d);
+            }
+        } else if (name == "--tr") {
+            if (!ToLong(value, -32768, 65535, &n)) return fail(bad + " (tenths)");
+            o->rawTr = static_cast<int>(n);
+        } else if (name == "--status") {
+            uint16_t word = 0;
+            if (!ToWord(value, &word)) return fail(bad + " (-32768..0xFFFF)");
+            o->status = word;
+        } else if (name == "--versions") {
+            const size_t colon = value.find(':');
+            uint16_t v200 = 0;
+            uint16_t v203 = 0;
+            if (colon == std::string::npos || !ToWord(value.substr(0, colon), &v200) ||
+                !ToWord(value.substr(colon + 1), &v203))
+                return fail(bad + " (V200:V203)");
+            o->versions = std::make_pair(v200, v203);
         } else if (name == "--seed") {
             if (!ToLong(value, 0, 0x7FFFFFFF, &n)) return fail(bad);
             o->config.seed = static_cast<unsigned>(n);

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <ctime>
 #include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -16,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 
 #include "platform/clock.h"
@@ -200,6 +200,14 @@ int RunPtyServer(const SimOptions& options) {
     Module module(options.config);
     module.setFaults(options.faults);
     for (int ch : options.openInputs) module.setOpenInput(ch, true);
+    for (const auto& [ch, raw] : options.pvs) module.setPv(ch, raw);
+    for (const auto& [ch, signal] : options.inputs) module.setInput(ch, signal);
+    if (options.rawTr) module.setRawTr(*options.rawTr);
+    if (options.status) module.setStatusBits(*options.status);
+    if (options.versions) {
+        module.setReg(200, options.versions->first);
+        module.setReg(203, options.versions->second);
+    }
     if (!options.logPath.empty()) {
         FILE* f = std::fopen(options.logPath.c_str(), "a");
         if (!f) {

@@ -52,6 +52,18 @@ int CalibrationReg(int channel, int point) {
     return 0x2002 + kCalibrationOffset[channel - 1] + point;
 }
 
+bool CalibrationPoint(int address, int* channel, int* point) {
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        const int p = address - CalibrationReg(ch, 1) + 1;
+        if (p >= 1 && p <= 8) {
+            *channel = ch;
+            *point = p;
+            return true;
+        }
+    }
+    return false;
+}
+
 Access RegisterAccess(int a) {
     if (a >= 0 && a <= kRegAddress) return Access::kReadWrite;  // blocks, ranges, 152..155
     for (int ch = 1; ch <= kChannels; ++ch) {

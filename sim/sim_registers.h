@@ -30,6 +30,7 @@ enum ParamOffset {
     kHOP = 5,
     kRUN = 6,
     kPB = 7,
+    kTYPE = 13,
     kDP = 18,
     kPVOF = 24,
     kPVSE = 25,
@@ -50,8 +51,13 @@ inline int AuxReg(int channel) {
 inline int AdReg(int channel) {
     return 164 + 10 * (channel - 1);
 }
-// First calibration register (point 1) of a channel: 0x2003 plus the channel offset.
+inline int RangeReg(int channel, int k) {
+    return kRangeBase + 6 * (channel - 1) + k;
+}
+// Calibration register of a point 1..8 of a channel: 0x2003..0x200A plus the channel offset.
 int CalibrationReg(int channel, int point);
+// Channel (1..4) and point (1..8) of a calibration register; false for any other register.
+bool CalibrationPoint(int address, int* channel, int* point);
 
 enum class Access { kNone, kReadOnly, kReadWrite };
 Access RegisterAccess(int address);

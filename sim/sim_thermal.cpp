@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/sim_inputs.h"
+#include "sim/zkl_sim.h"
+
 namespace zklsim {
 
 namespace {
@@ -13,8 +16,6 @@ constexpr double kStep = 0.25;     // longest integration step, seconds
 constexpr int kMaxSteps = 20000;   // beyond this the steps grow (the update stays exact)
 constexpr double kPvNoise = 0.03;  // deg C, standard deviation
 constexpr double kTrNoise = 0.03;
-constexpr double kAdPerDegree = 20.0;
-constexpr double kAdAtZero = 1000.0;
 
 int16_t Signed(uint16_t v) {
     return static_cast<int16_t>(v);
@@ -74,7 +75,7 @@ void ThermalInit(Thermal* model, unsigned seed) {
     model->rng.seed(seed);
 }
 
-void ThermalAdvance(Thermal* model, RegisterFile* regs, double now) {
+void ThermalAdvance(Thermal* model, RegisterFile* regs, double now, bool quiet) {
     RegisterFile& r = *regs;
     if (!model->started || now < model->last) {
         model->started = true;
@@ -95,7 +96,8 @@ void ThermalAdvance(Thermal* model, RegisterFile* regs, double now) {
     }
     model->last = now;
 
-    std::normal_distribution<double> noise(0.0, 1.0);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    auto noise = [&](std::mt19937& rng) { return quiet ? 0.0 : normal(rng); };
     uint16_t status = 0;
     for (int ch = 1; ch <= kChannels; ++ch) {
         const double temp = model->temp[ch - 1];
@@ -103,7 +105,9 @@ void ThermalAdvance(Thermal* model, RegisterFile* regs, double now) {
         const double pv = Shown(r, ch, temp + kPvNoise * noise(model->rng));
         r[PvReg(ch)] = Saturate(pv * Pow10(Decimals(r, ch)), -32768, 32766);  // 32767 = open
         r[AuxReg(ch)] = static_cast<uint16_t>(std::lround(out * 10.0));
-        r[AdReg(ch)] = Saturate(kAdAtZero + kAdPerDegree * temp + noise(model->rng), -32768, 32766);
+        const int type = r[ParamReg(ch, kTYPE)];
+        r[AdReg(ch)] =
+            Saturate(AdCountFor(type, OvenSignal(type, temp)) + noise(model->rng), -32768, 32766);
         // A time-proportioned relay: on for out % of each output cycle.
         const double cycle = std::max<int>(1, r[ParamReg(ch, kOPCT)]);
         if (std::fmod(now, cycle) < out / 100.0 * cycle)

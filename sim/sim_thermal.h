@@ -19,7 +19,8 @@ struct Thermal {
 constexpr double kRoomTemp = 25.0;
 
 void ThermalInit(Thermal* model, unsigned seed);
-// Runs the model up to `now` and writes PV, auxiliary value, AD count, status bits and Tr.
-void ThermalAdvance(Thermal* model, RegisterFile* regs, double now);
+// Runs the model up to `now` and writes PV, auxiliary value, AD count, status bits and Tr;
+// `quiet` leaves out the noise.
+void ThermalAdvance(Thermal* model, RegisterFile* regs, double now, bool quiet);
 
 }  // namespace zklsim

@@ -1,7 +1,8 @@
 #!/bin/bash
 # zkl-sim on its pty against an independent Modbus master (mbpoll): reads, a write read back,
-# exceptions, silence on the wrong baud rate or stop bits, the log, the link's life cycle and
-# the refusal of bad options. Usage: pty_mbpoll_test.sh PATH-TO-ZKL-SIM
+# exceptions, silence on the wrong baud rate or stop bits, the log, a targeted fault and inputs
+# set by option, the link's life cycle and the refusal of bad options.
+# Usage: pty_mbpoll_test.sh PATH-TO-ZKL-SIM
 set -u
 SIM=$1
 command -v mbpoll > /dev/null || { echo "mbpoll not installed; skipped"; exit 77; }
@@ -73,18 +74,33 @@ out=$(poll -a 9 -b 9600 -s 2 -t 4 -r 155 -c 1 "$LINK")
 grep -q '^\[155\]:[[:space:]]*9$' <<< "$out" || fail "new address: $out"
 stop_sim
 
+# A fault aimed at writes of 153 leaves its reads alone; a PV and Tr as set, without noise.
+start_sim --link "$LINK" --quiet --fail 6:153:exc2 --pv 1:-200 --tr 231 || exit 1
+out=$(poll -a 1 -b 9600 -t 4 -r 153 "$LINK" 5)
+grep -q 'Illegal data address' <<< "$out" || fail "targeted write fault: $out"
+out=$(poll -a 1 -b 9600 -t 4 -r 153 -c 1 "$LINK")
+grep -q '^\[153\]:[[:space:]]*0$' <<< "$out" || fail "read of the write-failed register: $out"
+out=$(poll -a 1 -b 9600 -t 4:hex -r 156 -c 1 "$LINK")
+grep -q '^\[156\]:[[:space:]]*0xFF38' <<< "$out" || fail "PV as set: $out"
+out=$(poll -a 1 -b 9600 -t 4 -r 206 -c 1 "$LINK")
+grep -q '^\[206\]:[[:space:]]*231$' <<< "$out" || fail "raw Tr: $out"
+stop_sim
+
 # Refusals: a regular file in the link's place, bad options.
 echo keep > "$WORK/file"
 "$SIM" --link "$WORK/file" > /dev/null 2>&1 && fail "replaced a regular file"
 [ "$(cat "$WORK/file")" = keep ] || fail "regular file changed"
-for bad in "--addr 0" "--line 16" "--hw 0x10000" "--drop 0" "--bogus" "--addr"; do
+for bad in "--addr 0" "--line 16" "--hw 0x10000" "--drop 0" "--bogus" "--addr" "--fail 6:x"; do
     # shellcheck disable=SC2086
     msg=$("$SIM" --link "$WORK/x" $bad 2>&1)
     rc=$?
     [ $rc -ne 0 ] && [ -n "$msg" ] || fail "accepted $bad"
     [ -e "$WORK/x" ] && fail "made a link despite $bad"
 done
-"$SIM" --help | grep -q -- '--link PATH' || fail "--help"
+for opt in '--link PATH' '--fail FC:REGS' '--quiet' '--pv CH:V' '--input CH:X' '--tr TENTHS' \
+    '--status V' '--versions V:V' '--log-keep N'; do
+    "$SIM" --help | grep -q -- "$opt" || fail "--help lacks $opt"
+done
 
 [ $FAILS -eq 0 ] && echo "all checks passed"
 exit $FAILS

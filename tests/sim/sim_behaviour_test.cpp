@@ -134,9 +134,9 @@ TEST_F(SimThermal, PvFollowsSvThroughTheOutput) {
     at(600.0);
     EXPECT_NEAR(signedReg(186), 1000, 10);
     EXPECT_NEAR(signedReg(156), 250, 5);
-    EXPECT_NEAR(m.reg(187), 188, 15);                  // (100 - 25) / 400 deg per % of output
-    EXPECT_NEAR(signedReg(194), 1000 + 20 * 100, 10);  // AD count follows the PV
-    EXPECT_NEAR(m.reg(206), 250, 3);                   // Tr near room temperature
+    EXPECT_NEAR(m.reg(187), 188, 15);  // (100 - 25) / 400 deg per % of output
+    EXPECT_NEAR(signedReg(194), zklsim::AdCountFor(2, 5.6), 10);  // 4..20 mA over 0..1000
+    EXPECT_NEAR(m.reg(206), 250, 3);                              // Tr near room temperature
 }
 
 TEST_F(SimThermal, OutputTestHeatsAndStopCools) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/sim_process.h"
+
 namespace {
 
 int Parse(std::vector<const char*> args, zklsim::SimOptions* o, std::string* error) {
@@ -39,6 +41,95 @@ TEST(SimOptions, ValuesReachConfigAndFaults) {
     EXPECT_EQ(o.logPath, "r.txt");
 }
 
+TEST(SimOptions, InputsQuietAndTheLogBound) {
+    zklsim::SimOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--link", "z", "--quiet", "--log-keep", "500", "--pv", "1:-200", "--pv",
+                     "2:0x7FFF", "--input", "3:12.5", "--tr", "231", "--status", "0x000A",
+                     "--versions", "0x0007:195"},
+                    &o, &error),
+              0)
+        << error;
+    EXPECT_TRUE(o.config.quiet);
+    EXPECT_TRUE(o.config.thermal);
+    EXPECT_EQ(o.config.logCapacity, 500u);
+    const std::vector<std::pair<int, uint16_t>> pvs = {{1, 0xFF38}, {2, 0x7FFF}};
+    EXPECT_EQ(o.pvs, pvs);
+    EXPECT_EQ(o.inputs, (std::vector<std::pair<int, double>>{{3, 12.5}}));
+    EXPECT_EQ(o.rawTr, 231);
+    EXPECT_EQ(o.status, 0x000A);
+    ASSERT_TRUE(o.versions);
+    EXPECT_EQ(o.versions->first, 7);
+    EXPECT_EQ(o.versions->second, 195);
+    // Without them: the live, noisy module.
+    ASSERT_EQ(Parse({"--link", "z"}, &o, &error), 0);
+    EXPECT_FALSE(o.config.quiet);
+    EXPECT_TRUE(o.config.thermal);
+    EXPECT_EQ(o.config.logCapacity, 4096u);
+    EXPECT_TRUE(o.pvs.empty());
+    EXPECT_FALSE(o.rawTr);
+}
+
+TEST(SimOptions, FailSpecsAimTheirFaults) {
+    using zklsim::FaultKind;
+    const struct {
+        const char* spec;
+        int function, first, last;
+        FaultKind kind;
+        int code, nth;
+        const char* canonical;
+    } table[] = {
+        {"6:153", 6, 153, 153, FaultKind::kNoAnswer, 4, 0, "6:153:none"},
+        {"6:38:exc4", 6, 38, 38, FaultKind::kException, 4, 0, "6:38:exc4"},
+        {"6:0x2033:exc", 6, 0x2033, 0x2033, FaultKind::kException, 4, 0, "6:8243:exc4"},
+        {"6:128-151:crc@1", 6, 128, 151, FaultKind::kBadCrc, 4, 1, "6:128-151:crc@1"},
+        {"3:206:exc2@3", 3, 206, 206, FaultKind::kException, 2, 3, "3:206:exc2@3"},
+        {"any:ch2:lost", 0, 32, 63, FaultKind::kLostAnswer, 4, 0, "any:32-63:lost"},
+        {"6:207-234@5", 6, 207, 234, FaultKind::kNoAnswer, 4, 5, "6:207-234:none@5"},
+    };
+    for (const auto& e : table) {
+        zklsim::SimOptions o;
+        std::string error;
+        ASSERT_EQ(Parse({"--link", "z", "--fail", e.spec, "--fail", "6:1"}, &o, &error), 0)
+            << e.spec << ": " << error;
+        ASSERT_EQ(o.faults.targeted.size(), 2u);
+        const zklsim::TargetedFault& t = o.faults.targeted[0];
+        EXPECT_EQ(t.function, e.function) << e.spec;
+        EXPECT_EQ(t.first, e.first) << e.spec;
+        EXPECT_EQ(t.last, e.last) << e.spec;
+        EXPECT_EQ(t.kind, e.kind) << e.spec;
+        EXPECT_EQ(t.exceptionCode, e.code) << e.spec;
+        EXPECT_EQ(t.nth, e.nth) << e.spec;
+        EXPECT_EQ(zklsim::FaultSpec(t), e.canonical);
+        zklsim::TargetedFault back;
+        ASSERT_TRUE(zklsim::ParseFaultSpec(zklsim::FaultSpec(t), &back)) << e.spec;
+        EXPECT_EQ(zklsim::FaultSpec(back), e.canonical);
+    }
+}
+
+// What the in-process tests set reaches a zkl-sim started for the same module.
+TEST(SimOptions, SimArgsCarryQuietTheBoundAndTargetedFaults) {
+    zklsim::Config config;
+    config.quiet = true;
+    config.logCapacity = 77;
+    zklsim::Faults faults;
+    faults.drop = 2;
+    faults.targeted = {zklsim::FailWrite(128, 151).withBadCrc().onlyNth(2),
+                       zklsim::FailChannelBlock(3, 0).withException(2)};
+    const std::vector<std::string> args = SimArgs("/tmp/z", config, faults);
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    zklsim::SimOptions o;
+    std::string error;
+    ASSERT_EQ(Parse(argv, &o, &error), 0) << error;
+    EXPECT_TRUE(o.config.quiet);
+    EXPECT_EQ(o.config.logCapacity, 77u);
+    EXPECT_EQ(o.faults.drop, 2);
+    ASSERT_EQ(o.faults.targeted.size(), 2u);
+    EXPECT_EQ(zklsim::FaultSpec(o.faults.targeted[0]), "6:128-151:crc@2");
+    EXPECT_EQ(zklsim::FaultSpec(o.faults.targeted[1]), "any:64-95:exc2");
+}
+
 TEST(SimOptions, BadValuesAreRefusedByName) {
     const std::vector<std::vector<const char*>> table = {
         {"--addr", "3"},  // no link
@@ -53,6 +144,20 @@ TEST(SimOptions, BadValuesAreRefusedByName) {
         {"--link", "z", "--exception", "1:x"},
         {"--link", "z", "--delay", "1:"},
         {"--link", "z", "--frobnicate"},
+        {"--link", "z", "--fail", "5:153"},
+        {"--link", "z", "--fail", "6:153:boom"},
+        {"--link", "z", "--fail", "6:151-128"},
+        {"--link", "z", "--fail", "6:ch5"},
+        {"--link", "z", "--fail", "6:153@0"},
+        {"--link", "z", "--fail", "6"},
+        {"--link", "z", "--fail", "6:153:exc256"},
+        {"--link", "z", "--pv", "5:100"},
+        {"--link", "z", "--pv", "1:0x10000"},
+        {"--link", "z", "--input", "1:warm"},
+        {"--link", "z", "--tr", "x"},
+        {"--link", "z", "--status", "70000"},
+        {"--link", "z", "--versions", "7"},
+        {"--link", "z", "--log-keep", "0"},
         {"--link"},
     };
     for (const auto& args : table) {

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sim/sim_options.h"
+
 extern char** environ;
 
 int SimProcess::start(const std::string& exe, const std::vector<std::string>& args,
@@ -99,6 +101,11 @@ std::vector<std::string> SimArgs(const std::string& link, const zklsim::Config& 
                                      "--turnaround", std::to_string(config.turnaround * 1000.0),
                                      "--seed",       std::to_string(config.seed)};
     if (!config.thermal) args.push_back("--no-thermal");
+    if (config.quiet) args.push_back("--quiet");
+    if (config.logCapacity != zklsim::Config().logCapacity) {
+        args.push_back("--log-keep");
+        args.push_back(std::to_string(config.logCapacity));
+    }
     auto fault = [&](const char* name, int count, const std::string& extra = std::string()) {
         if (count == 0) return;
         args.push_back(name);
@@ -112,5 +119,9 @@ std::vector<std::string> SimArgs(const std::string& link, const zklsim::Config& 
     fault("--short", faults.shortAnswer);
     fault("--garbage", faults.garbage);
     fault("--wrong-echo", faults.wrongEcho);
+    for (const zklsim::TargetedFault& t : faults.targeted) {
+        args.push_back("--fail");
+        args.push_back(zklsim::FaultSpec(t));
+    }
     return args;
 }
