@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/CFG_nav.h"
+#include "app/Menu.h"
 #include "cfg/ZKL_CFG.h"
 #include "cfg/ZKL_CFG_others.h"
 #include "modbus/Modbus.h"
@@ -51,6 +52,7 @@ int Load_All_Panels(void) {
     PVM_register_callbacks();
     CFG_register_callbacks();
     CFG_nav_register_callbacks();
+    Menu_register_callbacks();
 
     // A panel that cannot be loaded leaves the tool without a window: say which and stop.
     int r;
@@ -93,6 +95,8 @@ void Commu_initial(void) {
         SetCtrlVal(gvCommu, COMMU_ADDR, shown);
         gvID = shown;
     }
+
+    Lang_initial();
 }
 
 int Run_Event_Loop(void) {

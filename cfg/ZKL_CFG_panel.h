@@ -22,6 +22,24 @@ enum {
     CFG_DO_TIMER = 52,  // DO timer
 };
 
+// Menu bar of the configuration panel: menus and items as the registry numbers them (ids
+// 103..115).
+enum {
+    CFG_MENU_FILE = 2,
+    CFG_MENU_EXIT = 3,
+    CFG_MENU_TOOL = 4,
+    CFG_MENU_READ_START = 5,
+    CFG_MENU_READ_STOP = 6,
+    CFG_MENU_OPTION = 7,
+    CFG_MENU_COMMU = 8,
+    CFG_MENU_HELP = 9,
+    CFG_MENU_CONTENTS = 10,
+    CFG_MENU_LANGUAGE = 11,
+    CFG_MENU_ENGLISH = 12,
+    CFG_MENU_TRAD_CHINESE = 13,
+    CFG_MENU_SIMP_CHINESE = 14,
+};
+
 // On the Parameters page (gvCFG).
 enum {
     CFG_PAGE_VER1 = 70,      // first version field (register 200)
@@ -29,6 +47,11 @@ enum {
     CFG_PAGE_CHAN = 72,      // channel selector, item index = channel - 1
     CFG_PAGE_STATUS = 73,    // parameter status field
     CFG_PAGE_RW_TIMER = 74,  // read/write timer (one-shot use)
+    // Language-specific decorations: a hint and a note per language, one pair visible at a
+    // time (English 6 and 9, Traditional Chinese 8 and 11, Simplified Chinese 7 and 10).
+    CFG_PAGE_DECO_EN = 6,
+    CFG_PAGE_DECO_SC = 7,
+    CFG_PAGE_DECO_TC = 8,
 };
 
 // On the Alarm & Commu. page (gvAL).

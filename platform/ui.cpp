@@ -8,7 +8,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <clocale>
 
 #include "platform/ui_private.h"
 #include "platform/ui_test_access.h"
@@ -29,6 +31,9 @@ int InitUserInterface(int argc, char** argv) {
         gvArgc = argc;
         new QApplication(gvArgc, argv);
     }
+    // The application object takes the user's locale for the C library too; numbers in
+    // working files, record lines and status texts keep their ".".
+    std::setlocale(LC_NUMERIC, "C");
     UiEnsureEventHub();
     return 0;
 }
@@ -134,6 +139,7 @@ int DisplayPanel(int panel) {
     if (p->parent) {  // a tab page: show it by making it the active page
         for (QWidget* w = p->root->parentWidget(); w; w = w->parentWidget())
             if (auto* tab = qobject_cast<QTabWidget*>(w)) {
+                const QSignalBlocker quiet(tab);
                 tab->setCurrentWidget(p->root);
                 break;
             }
@@ -191,8 +197,9 @@ int SetPanelCharacterSet(int panel, int charset) {
     UiPanel* p = UiFindPanel(panel);
     if (!p) return UIE_BAD_HANDLE;
     if (charset < VAL_DEFAULT_CHARSET || charset > VAL_GB2312_CHARSET) return UIE_BAD_ATTRIBUTE;
-    // Qt holds every text as Unicode, so the set only needs remembering.
+    // Qt holds every text as Unicode; what a character set changes is the glyph forms.
     p->charset = charset;
+    UiApplyCharsetFont(p->root, charset);
     return 0;
 }
 

@@ -7,7 +7,9 @@
 //  - the top-level widget is the panel (QMainWindow when it has a menu bar); properties "ctrl"
 //    (resource number, 1) and "callback" (panel callback: close and key press events);
 //  - QLabel with property "indicator" = true: string indicator; QLineEdit: string control;
-//    QSpinBox: integer numeric; QDoubleSpinBox: decimal numeric (precision = decimals);
+//    QSpinBox: integer numeric; QDoubleSpinBox: decimal numeric (precision = decimals shown;
+//    the value held keeps its own); a QSpinBox or QDoubleSpinBox with property "indicator" =
+//    true: numeric indicator, shown as a display (read-only, no buttons, never takes the focus);
 //    QComboBox: ring (item data = item value, index otherwise); QListWidget: list box;
 //    QPushButton: command button; QCheckBox: on/off switch (properties "onText"/"offText");
 //    QTableWidget: table; QTabWidget: tab control, each page a panel of its own with "ctrl" on
@@ -16,12 +18,19 @@
 //  - QAction of a menu bar: menu item; a QMenu's own "ctrl" names the menu. Menu callbacks are
 //    registered separately from control callbacks.
 // Loading a panel that names an unregistered callback fails with a message that names both.
+//
+// For screen readers every indicator's accessible description is the text it shows now.
+// Texts set from code are literal: "&" shows as "&"; only the file's own texts have mnemonics.
+// A mouse wheel steps only the numeric field being edited, never a ring or the tabs; otherwise
+// the turn goes to the page. Numbers show with a "." whatever the user's locale.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// Events delivered to control and panel callbacks.
+// Events delivered to control and panel callbacks. A double click is one click: one
+// EVENT_LEFT_CLICK and one EVENT_LEFT_CLICK_UP. A tab page chosen by keyboard reaches the tab
+// control's callback as EVENT_LEFT_CLICK_UP (data 0, 0); pages set from code run nothing.
 enum {
     EVENT_NONE = 0,
     EVENT_COMMIT = 1,
@@ -55,7 +64,7 @@ enum {
     ATTR_TITLE,            // panel title
     ATTR_ACTIVE_TAB_PAGE,  // tab control: active page index
     ATTR_FLOATING,  // set before a panel is shown; recorded (DisplayPanel brings it to the front)
-    ATTR_CHARSET,          // panel: character set recorded by SetPanelCharacterSet
+    ATTR_CHARSET,          // panel: character set set by SetPanelCharacterSet
     ATTR_ON_COLOR,         // lamp colour when on (0xRRGGBB)
     ATTR_OFF_COLOR,        // lamp colour when off (0xRRGGBB)
 };
@@ -113,6 +122,8 @@ int HidePanel(int panel);
 int DiscardPanel(int panel);
 int GetPanelMenuBar(int panel);  // menu bar handle, or negative
 int GetPanelHandleFromTabPage(int panel, int tabControl, int pageIndex, int* pageHandle);
+// Texts are Unicode whatever the set; Big5 and GB2312 give the panel and its menus a font with
+// Traditional or Simplified glyph forms, the default set restores the panel's own font.
 int SetPanelCharacterSet(int panel, int charset);
 int SetPanelAttribute(int panel, int attribute, int value);
 int SetPanelAttribute(int panel, int attribute, const char* value);
@@ -153,6 +164,8 @@ int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int
 
 int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
                         const char* value);
+int GetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
+                        std::string* value);
 int SetActiveTabPage(int panel, int tabControl, int pageIndex);
 int GetActiveTabPage(int panel, int tabControl, int* pageIndex);
 

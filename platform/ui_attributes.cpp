@@ -64,35 +64,36 @@ int Background(QWidget* w) {
 
 // The text a user reads as the control's name: its label, or for buttons their own text.
 void SetLabelText(QWidget* w, const QString& text) {
+    const QString safe = UiMnemonicSafe(text);
     if (QLabel* label = UiLabelOf(w)) {
-        label->setText(text);
+        label->setText(safe);
     } else if (auto* box = qobject_cast<QCheckBox*>(w);
                box && (box->property("onText").isValid() || box->property("offText").isValid())) {
         w->setProperty(kPropLabelText, text);  // a switch shows its on/off text instead
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-        b->setText(text);
+        b->setText(safe);
     } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->property("indicator").toBool()) {
-        l->setText(text);
+        l->setText(l->buddy() ? safe : text);  // only a label with a buddy has a mnemonic
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
-        g->setTitle(text);
+        g->setTitle(safe);
     } else {
         // An unlabelled field: keep the text for reading back and for screen readers.
         w->setProperty(kPropLabelText, text);
     }
-    w->setAccessibleName(UiPlainText(text));
+    w->setAccessibleName(UiPlainText(safe));
 }
 
 void LabelText(QWidget* w, QString* text) {
     if (w->property(kPropLabelText).isValid())
         *text = w->property(kPropLabelText).toString();
     else if (QLabel* label = UiLabelOf(w))
-        *text = label->text();
+        *text = UiFromMnemonicSafe(label->text());
     else if (auto* b = qobject_cast<QAbstractButton*>(w))
-        *text = b->text();
+        *text = UiFromMnemonicSafe(b->text());
     else if (auto* l = qobject_cast<QLabel*>(w); l && !l->property("indicator").toBool())
-        *text = l->text();
+        *text = l->buddy() ? UiFromMnemonicSafe(l->text()) : l->text();
     else if (auto* g = qobject_cast<QGroupBox*>(w))
-        *text = g->title();
+        *text = UiFromMnemonicSafe(g->title());
     else
         *text = w->accessibleName();
 }
@@ -151,6 +152,12 @@ int SetAttr(int panel, int control, int attribute, const AttrValue& v) {
             return SetCtrlIndex(panel, control, i);
         case ATTR_PRECISION:
             if (!number) return UIE_TYPE_MISMATCH;
+            if (auto* z = qobject_cast<ZDoubleSpinBox*>(w)) {
+                if (i < 0 || i > 15) return UIE_INDEX_RANGE;
+                z->setPrecision(i);  // the value held stays
+                UiUpdateIndicatorText(w);
+                return 0;
+            }
             if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
                 if (i < 0 || i > 15) return UIE_INDEX_RANGE;
                 d->setDecimals(i);
@@ -231,6 +238,10 @@ int GetAttr(int panel, int control, int attribute, AttrValue* out) {
         case ATTR_CTRL_INDEX:
             return GetCtrlIndex(panel, control, &out->i);
         case ATTR_PRECISION:
+            if (auto* z = qobject_cast<ZDoubleSpinBox*>(w)) {
+                out->i = z->precision();
+                return 0;
+            }
             if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
                 out->i = d->decimals();
                 return 0;
@@ -333,7 +344,17 @@ int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
     QTabWidget* tab = FindTab(panel, tabControl, pageIndex, &status);
     if (!tab) return status;
     if (attribute != ATTR_LABEL_TEXT) return UIE_BAD_ATTRIBUTE;
-    tab->setTabText(pageIndex, UiText(value));
+    tab->setTabText(pageIndex, UiMnemonicSafe(UiText(value)));
+    return 0;
+}
+
+int GetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
+                        std::string* value) {
+    int status = 0;
+    QTabWidget* tab = FindTab(panel, tabControl, pageIndex, &status);
+    if (!tab) return status;
+    if (attribute != ATTR_LABEL_TEXT) return UIE_BAD_ATTRIBUTE;
+    if (value) *value = UiFromMnemonicSafe(tab->tabText(pageIndex)).toStdString();
     return 0;
 }
 
@@ -342,6 +363,7 @@ int SetActiveTabPage(int panel, int tabControl, int pageIndex) {
     int status = 0;
     QTabWidget* tab = FindTab(panel, tabControl, pageIndex, &status);
     if (!tab) return status;
+    const QSignalBlocker quiet(tab);
     tab->setCurrentIndex(pageIndex);
     return 0;
 }

@@ -1,4 +1,5 @@
 // Small conversions between the application's types and Qt's.
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QColor>
 #include <QLabel>
@@ -26,19 +27,41 @@ QString UiText(const char* s) {
 void UiUpdateSwitchText(QCheckBox* box) {
     const QVariant on = box->property("onText"), off = box->property("offText");
     if (!on.isValid() && !off.isValid()) return;
-    box->setText(box->isChecked() ? on.toString() : off.toString());
+    box->setText(UiMnemonicSafe(box->isChecked() ? on.toString() : off.toString()));
+}
+
+QString UiMnemonicSafe(const QString& text) {
+    QString t = text;
+    return t.replace('&', "&&");
+}
+
+QString UiFromMnemonicSafe(const QString& shown) {
+    QString t = shown;
+    return t.replace("&&", "&");
+}
+
+void UiUpdateIndicatorText(QWidget* w) {
+    if (!w->property("indicator").toBool()) return;
+    if (auto* label = qobject_cast<QLabel*>(w))
+        w->setAccessibleDescription(label->text());
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        w->setAccessibleDescription(spin->text());
 }
 
 QLabel* UiLabelOf(QWidget* control) {
     return qobject_cast<QLabel*>(control->property(kPropLabel).value<QObject*>());
 }
 
-QString UiPlainText(const QString& labelText) {
-    QString t = labelText;
+QString UiWithoutMnemonic(const QString& text) {
+    QString t = text;
     t.replace("&&", QString(QChar(0x1)));
     t.remove('&');
     t.replace(QChar(0x1), "&");
-    t = t.trimmed();
+    return t;
+}
+
+QString UiPlainText(const QString& labelText) {
+    QString t = UiWithoutMnemonic(labelText).trimmed();
     if (t.endsWith(':') || t.endsWith(QChar(0xFF1A))) t.chop(1);
     return t.trimmed();
 }

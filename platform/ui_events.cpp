@@ -91,13 +91,43 @@ bool KeyEvent(QObject* obj, QKeyEvent* ke) {
     return delivered;
 }
 
+// A wheel turn over a field the user is not editing, over a ring or over the tabs is no
+// commit: on a configuration page it would write to the module or reopen the port.
+bool IgnoresWheel(QObject* obj) {
+    QWidget* control = ControlOf(obj);
+    if (!control) return false;
+    if (qobject_cast<QComboBox*>(control) || qobject_cast<QTabWidget*>(control)) return true;
+    return qobject_cast<QAbstractSpinBox*>(control) && !control->hasFocus();
+}
+
 bool EventHub::eventFilter(QObject* obj, QEvent* ev) {
     switch (ev->type()) {
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
+            if (QWidget* control = ControlOf(obj))
+                control->setProperty(kPropDoubleClick, QVariant());
             MouseEvent(obj, static_cast<QMouseEvent*>(ev), EVENT_LEFT_CLICK);
             return false;
+        case QEvent::MouseButtonDblClick:
+            // A double click comes as press, release, double click, release: it is one click,
+            // or a selection mark would toggle twice and a port be taken twice.
+            if (QWidget* control = ControlOf(obj)) control->setProperty(kPropDoubleClick, true);
+            return false;
+        case QEvent::Wheel:
+            if (IgnoresWheel(obj)) {
+                ev->ignore();  // passed on to the parents, so the page scrolls
+                return true;
+            }
+            return false;
         case QEvent::MouseButtonRelease:
+            if (QWidget* control = ControlOf(obj)) {
+                // A press on the tab already shown changed nothing: forget it.
+                if (qobject_cast<QTabWidget*>(control))
+                    control->setProperty(kPropClickedTab, QVariant());
+                if (control->property(kPropDoubleClick).toBool()) {
+                    control->setProperty(kPropDoubleClick, QVariant());
+                    return false;
+                }
+            }
             MouseEvent(obj, static_cast<QMouseEvent*>(ev), EVENT_LEFT_CLICK_UP);
             return false;
         case QEvent::KeyPress:
@@ -150,9 +180,11 @@ void WireControl(QWidget* w) {
         QObject::connect(b, &QAbstractButton::clicked, b, commit);
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         Forward(c->lineEdit(), w);
+        if (c->focusPolicy() == Qt::WheelFocus) c->setFocusPolicy(Qt::StrongFocus);
         QObject::connect(c, &QComboBox::activated, c, commit);
     } else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
         Forward(s->findChild<QLineEdit*>(), w);
+        if (s->focusPolicy() == Qt::WheelFocus) s->setFocusPolicy(Qt::StrongFocus);
         UiNoteCommitted(w);
         QObject::connect(s, &QAbstractSpinBox::editingFinished, s, [w] { EditFinished(w); });
         // A step by arrow or wheel commits at once, as a typed value does with Enter.
@@ -183,6 +215,18 @@ void WireControl(QWidget* w) {
         // Only the tabs: clicks on a page's empty area reach the tab widget too.
         tab->setProperty(kPropControl, QVariant());
         Forward(tab->tabBar(), w);
+        // A page chosen by keyboard reaches the callback as a release on the tab does. A
+        // click changes the page on its press and has its own release; the program's own
+        // changes run with the tab control's signals blocked.
+        QTabBar* bar = tab->tabBar();
+        QObject::connect(bar, &QTabBar::tabBarClicked, tab,
+                         [tab](int index) { tab->setProperty(kPropClickedTab, index); });
+        QObject::connect(tab, &QTabWidget::currentChanged, tab, [tab](int index) {
+            const QVariant clicked = tab->property(kPropClickedTab);
+            tab->setProperty(kPropClickedTab, QVariant());
+            if (clicked.isValid() && clicked.toInt() == index) return;
+            UiDeliverCtrlEvent(tab, EVENT_LEFT_CLICK_UP, 0, 0);
+        });
     } else if (auto* timer = qobject_cast<ZTimer*>(w)) {
         QObject::connect(timer, &ZTimer::tick, timer,
                          [w] { UiDeliverCtrlEvent(w, EVENT_TIMER_TICK, 0, 0); });

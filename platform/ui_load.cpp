@@ -1,10 +1,13 @@
 // LoadPanel: reads a Designer file, checks the panel conventions and binds the callbacks.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QTabWidget>
 #include <QUiLoader>
@@ -101,8 +104,12 @@ int CheckNumbers(const QString& file, QWidget* root) {
     return 0;
 }
 
-// Screen readers announce a control by its accessible name; the file rarely gives one.
+// Screen readers announce a control by its accessible name; the file rarely gives one. An
+// indicator's current text is its description, kept up to date as the text changes.
 void NameForAccessibility(QWidget* root) {
+    for (QMenu* menu : root->findChildren<QMenu*>())
+        if (menu->accessibleName().isEmpty()) menu->setAccessibleName(UiPlainText(menu->title()));
+    for (QWidget* w : root->findChildren<QWidget*>()) UiUpdateIndicatorText(w);
     for (QLabel* label : root->findChildren<QLabel*>())
         if (QWidget* buddy = label->buddy())
             buddy->setProperty(kPropLabel, QVariant::fromValue<QObject*>(label));
@@ -115,6 +122,28 @@ void NameForAccessibility(QWidget* root) {
         if (name.isEmpty()) name = w->property("accessibleName").toString();
         if (name.isEmpty()) name = w->objectName();
         w->setAccessibleName(name);
+    }
+}
+
+// A numeric control marked "indicator" shows a value and takes no input: read-only, no buttons,
+// no focus, drawn on the background beneath it without the frame of a field. Its label keeps no
+// mnemonic, which would lead nowhere.
+void MakeNumericIndicators(QWidget* root) {
+    for (QAbstractSpinBox* s : root->findChildren<QAbstractSpinBox*>()) {
+        if (!s->property("indicator").toBool()) continue;
+        s->setReadOnly(true);
+        s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        s->setFrame(false);
+        s->setFocusPolicy(Qt::NoFocus);
+        QPalette pal = s->palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        s->setPalette(pal);
+        if (QLineEdit* edit = s->findChild<QLineEdit*>()) edit->setFocusPolicy(Qt::NoFocus);
+    }
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        QWidget* buddy = label->buddy();
+        if (!buddy || !buddy->property("indicator").toBool()) continue;
+        label->setText(UiMnemonicSafe(UiWithoutMnemonic(label->text())));
     }
 }
 
@@ -157,6 +186,9 @@ int LoadPanel(int parent, const char* path, int panelResourceId) {
         delete root;
         return status;
     }
+    // Numbers show with a "." as in the working files, whatever the user's locale.
+    root->setLocale(QLocale::c());
+    MakeNumericIndicators(root);
     NameForAccessibility(root);
     for (QCheckBox* box : root->findChildren<QCheckBox*>()) UiUpdateSwitchText(box);
     if (parentWidget) root->setParent(parentWidget, Qt::Window);

@@ -59,10 +59,13 @@ int SetMenuBarAttribute(int menuBar, int item, int attribute, const char* value)
     QObject* o = Item(menuBar, item, &status);
     if (!o) return status;
     if (attribute == ATTR_MENU_NAME || attribute == ATTR_ITEM_NAME) {
-        if (auto* menu = qobject_cast<QMenu*>(o))
-            menu->setTitle(UiText(value));
-        else
-            qobject_cast<QAction*>(o)->setText(UiText(value));
+        const QString safe = UiMnemonicSafe(UiText(value));
+        if (auto* menu = qobject_cast<QMenu*>(o)) {
+            menu->setTitle(safe);
+            menu->setAccessibleName(UiPlainText(safe));
+        } else {
+            qobject_cast<QAction*>(o)->setText(safe);
+        }
         return 0;
     }
     return UIE_BAD_ATTRIBUTE;
@@ -99,6 +102,6 @@ int GetMenuBarAttribute(int menuBar, int item, int attribute, std::string* value
     if (attribute != ATTR_MENU_NAME && attribute != ATTR_ITEM_NAME) return UIE_BAD_ATTRIBUTE;
     const QString text = qobject_cast<QMenu*>(o) ? qobject_cast<QMenu*>(o)->title()
                                                  : qobject_cast<QAction*>(o)->text();
-    if (value) *value = text.toStdString();
+    if (value) *value = UiFromMnemonicSafe(text).toStdString();
     return 0;
 }

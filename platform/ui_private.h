@@ -40,14 +40,16 @@ extern std::string gvUiLastError;
 extern int gvUiCallbackDepth;
 
 // Dynamic properties this layer adds to widgets.
-inline constexpr char kPropHandle[] = "zklHandle";        // on panel roots with a handle
-inline constexpr char kPropPanelRoot[] = "zklPanelRoot";  // top-level widget or tab page
-inline constexpr char kPropControl[] = "zklControl";      // on widgets that forward mouse events
-inline constexpr char kPropLabel[] = "zklLabel";          // the control's label (QLabel*)
-inline constexpr char kPropMenuBar[] = "zklMenuBar";      // menu bar handle of a panel root
-inline constexpr char kPropCommitted[] = "zklCommitted";  // text at the last commit or set
-inline constexpr char kPropEnter[] = "zklEnter";          // Enter pressed since last commit
-inline constexpr char kPropLabelText[] = "zklLabelText";  // label of a control without one
+inline constexpr char kPropHandle[] = "zklHandle";          // on panel roots with a handle
+inline constexpr char kPropPanelRoot[] = "zklPanelRoot";    // top-level widget or tab page
+inline constexpr char kPropControl[] = "zklControl";        // on widgets that forward mouse events
+inline constexpr char kPropLabel[] = "zklLabel";            // the control's label (QLabel*)
+inline constexpr char kPropMenuBar[] = "zklMenuBar";        // menu bar handle of a panel root
+inline constexpr char kPropCommitted[] = "zklCommitted";    // text at the last commit or set
+inline constexpr char kPropEnter[] = "zklEnter";            // Enter pressed since last commit
+inline constexpr char kPropLabelText[] = "zklLabelText";    // label of a control without one
+inline constexpr char kPropClickedTab[] = "zklClickedTab";  // tab index pressed, until shown
+inline constexpr char kPropDoubleClick[] = "zklDoubleClick";  // its release ends no click
 inline constexpr char kPropTextColor[] = "zklTextColor";
 inline constexpr char kPropBgColor[] = "zklBgColor";
 
@@ -79,5 +81,15 @@ QColor UiColor(int rgb);
 int UiRgb(const QColor& c);
 QString UiText(const char* s);
 void UiUpdateSwitchText(QCheckBox* box);
+// Gives a panel (and its menus, which are windows of their own) the font of a character set.
+void UiApplyCharsetFont(QWidget* root, int charset);
+// An indicator's accessible description is the text it shows: a screen reader reads a label's
+// name (its caption) and offers no text of a QLabel. Call after each change of what it shows.
+void UiUpdateIndicatorText(QWidget* w);
 QLabel* UiLabelOf(QWidget* control);
-QString UiPlainText(const QString& labelText);  // without mnemonics and trailing colon
+QString UiWithoutMnemonic(const QString& text);  // the text shown, "&&" as "&"
+QString UiPlainText(const QString& labelText);   // without mnemonics and trailing colon
+// Texts from code are literal, but Qt reads "&" in button, tab, menu and buddy-label texts as a
+// mnemonic marker: these two write such a text and read it back.
+QString UiMnemonicSafe(const QString& text);
+QString UiFromMnemonicSafe(const QString& shown);

@@ -95,6 +95,7 @@ int SetValue(int panel, int control, const QVariant& v) {
     } else {
         return UIE_TYPE_MISMATCH;
     }
+    UiUpdateIndicatorText(w);
     return 0;
 }
 

@@ -2,8 +2,11 @@
 
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QKeyEvent>
 #include <QLegendMarker>
+#include <QLineEdit>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QValueAxis>
@@ -13,9 +16,16 @@
 namespace {
 // The shortest interval a timer accepts; 0 would make Qt fire on every pass of the loop.
 constexpr double kMinInterval = 0.001;
+// Decimals a decimal numeric holds at least, whatever it shows: more than any value from the
+// module has, few enough that a float passed as a double holds what it was meant to be.
+constexpr int kHeldDecimals = 6;
+constexpr int kMaxDecimals = 15;
 }  // namespace
 
 ZTimer::ZTimer(QWidget* parent) : QWidget(parent) {
+    // A window of its own, never shown: screen readers list a panel's child widgets, and a
+    // timer is nothing a user reads or acts on.
+    setWindowFlag(Qt::Window);
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(static_cast<int>(std::lround(interval_ * 1000.0)));
     connect(&timer_, &QTimer::timeout, this, &ZTimer::fire);
@@ -44,16 +54,50 @@ void ZTimer::fire() {
     if (self) firing_ = false;
 }
 
+ZSpinBox::ZSpinBox(QWidget* parent) : QSpinBox(parent) {
+    setLocale(QLocale::c());
+}
+
 void ZSpinBox::stepBy(int steps) {
     const int before = value();
     QSpinBox::stepBy(steps);
     if (value() != before) emit stepped();
 }
 
+ZDoubleSpinBox::ZDoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {
+    setLocale(QLocale::c());
+    QDoubleSpinBox::setDecimals(kHeldDecimals);
+}
+
+void ZDoubleSpinBox::setPrecision(int decimals) {
+    precision_ = std::clamp(decimals, 0, kMaxDecimals);
+    const int held = std::max(kHeldDecimals, precision_);
+    if (QDoubleSpinBox::decimals() != held) QDoubleSpinBox::setDecimals(held);
+    // Re-setting the suffix redraws the text and drops the cached size hints.
+    setSuffix(suffix());
+}
+
+QString ZDoubleSpinBox::textFromValue(double value) const {
+    QString text = locale().toString(value, 'f', precision_);
+    if (!isGroupSeparatorShown()) text.remove(locale().groupSeparator());
+    return text;
+}
+
 void ZDoubleSpinBox::stepBy(int steps) {
     const double before = value();
     QDoubleSpinBox::stepBy(steps);
     if (value() != before) emit stepped();
+}
+
+void ZDoubleSpinBox::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || lineEdit()->isModified()) {
+        QDoubleSpinBox::keyPressEvent(event);
+        return;
+    }
+    selectAll();
+    event->ignore();
+    emit editingFinished();
 }
 
 ZLed::ZLed(QWidget* parent) : QWidget(parent) {}

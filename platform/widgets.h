@@ -45,23 +45,39 @@ class ZTimer : public QWidget {
 };
 
 // Numeric controls that tell a user's step (arrow button, arrow key, wheel) from a value the
-// program sets: Qt's valueChanged fires for both.
+// program sets: Qt's valueChanged fires for both. They show numbers with a "." whatever the
+// user's locale, as the module's documents and the working files do.
 class ZSpinBox : public QSpinBox {
     Q_OBJECT
   public:
-    using QSpinBox::QSpinBox;
+    explicit ZSpinBox(QWidget* parent = nullptr);
     void stepBy(int steps) override;
   signals:
     void stepped();
 };
 
+// "decimals" is only how many decimals show: the value held keeps six (or as many as show,
+// when more), so that a value read from the module and shown rounded is written back as it
+// was read.
 class ZDoubleSpinBox : public QDoubleSpinBox {
     Q_OBJECT
+    Q_PROPERTY(int decimals READ precision WRITE setPrecision)
   public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    explicit ZDoubleSpinBox(QWidget* parent = nullptr);
+    int precision() const { return precision_; }
+    void setPrecision(int decimals);
+    QString textFromValue(double value) const override;
     void stepBy(int steps) override;
   signals:
     void stepped();
+
+  protected:
+    // Enter on a text the user has not touched keeps the held value, which the text shows
+    // rounded.
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    int precision_ = 2;
 };
 
 // Round lamp: on or off, each state with its own colour.

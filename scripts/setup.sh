@@ -7,7 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libmodbus-dev mbpoll
-  xvfb xauth x11-apps imagemagick fonts-wqy-microhei
+  locales xvfb xauth x11-apps imagemagick fonts-wqy-microhei
+  fonts-noto-cjk  # Noto Sans CJK TC and SC: Traditional and Simplified glyph forms of the panels
 )
 
 missing=()

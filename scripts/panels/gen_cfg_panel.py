@@ -209,6 +209,37 @@ def para_field(name):
     return dspin(wname, c, WIDE_LO, WIDE_HI, d, access, value=0, width=96)
 
 
+# The language-specific decorations of the Parameters page: a hint and a note in each
+# language, pairs (n, n + 3) by control number; the program shows the pair of the language in
+# force and hides the others.
+DECORATIONS = [  # (language, hint control, hint, note)
+    ("En", 6, "Read all (F4) reads the channel's parameters. Edit a value and press Enter to "
+              "write that one value at once.",
+     "Write to CH writes every value but CTRL. In Select mode click values to mark them and "
+     "tick the channels; with nothing marked, all values are written."),
+    ("Tc", 8, "讀取參數 (F4) 讀取本通道的參數。修改數值後按 Enter 即單獨寫入該值。",
+     "寫入至通道：寫入除 CTRL 外的全部參數。選擇寫入模式：點擊數值加以標記並勾選通道；"
+     "未標記任何數值時全部寫入。"),
+    ("Sc", 7, "读取参数 (F4) 读取本通道的参数。修改数值后按 Enter 即单独写入该值。",
+     "写入至通道：写入除 CTRL 外的全部参数。选择写入模式：点击数值加以标记并勾选通道；"
+     "未标记任何数值时全部写入。"),
+]
+
+
+def parameter_decorations():
+    def deco(name, n, text, visible):
+        props = [ctrl(n), P("text", "string", text), P("wordWrap", "bool", True)]
+        if not visible:
+            props.append(P("visible", "bool", False))
+        return W("QLabel", name, props)
+    labels = []
+    for lang, n, hint, note in DECORATIONS:
+        english = lang == "En"
+        labels += [deco("decoHint" + lang, n, hint, english),
+                   deco("decoNote" + lang, n + 3, note, english)]
+    return vbox("paraDeco", labels, stretch_end=False)
+
+
 def parameters_page():
     top = hbox("paraTop", [
         label("chanLabel", "&Channel", buddy="paraChan"),
@@ -235,7 +266,7 @@ def parameters_page():
         indicator("paraStatus", 73, "---", "Parameter status", width=160),
     ])
     lay = L("QVBoxLayout", "paraBox", [
-        item(top), item(grid), item(bottom),
+        item(top), item(parameter_decorations()), item(grid), item(bottom),
         item(timer("paraRwTimer", 74, 0.05)),
         item(spacer("paraSp")),
     ])
@@ -471,15 +502,15 @@ def live_column():
                                         P("maximumSize", "size", (300, 16777215))], layout=box)
 
 
-MENUS = [  # (menu name, ctrl, title, [(action name, ctrl, text, check mark: None/0/1)])
-    ("menuFile", 2, "File", [("actExit", 3, "Exit", None)]),
-    ("menuTool", 4, "Tool", [("actReadStart", 5, "Read PV (Start)", 0),
-                             ("actReadStop", 6, "Read PV (Stop)", 1)]),
-    ("menuOption", 7, "Option", [("actCommu", 8, "Communication", None)]),
-    ("menuHelp", 9, "Help", [("actContents", 10, "Contents", None)]),
-    ("menuLanguage", 11, "Language", [("actEnglish", 12, "English", 1),
-                                      ("actTradChinese", 13, "Traditional Chinese", 0),
-                                      ("actSimpChinese", 14, "Simple Chinese", 0)]),
+MENUS = [  # (menu name, ctrl, title, [(action name, ctrl, text, check mark: None/0/1, callback)])
+    ("menuFile", 2, "File", [("actExit", 3, "Exit", None, "Exit_F")]),
+    ("menuTool", 4, "Tool", [("actReadStart", 5, "Read PV (Start)", 0, "CFG_Rd_PV_F"),
+                             ("actReadStop", 6, "Read PV (Stop)", 1, "CFG_Rd_PV_F")]),
+    ("menuOption", 7, "Option", [("actCommu", 8, "Communication", None, "Com_Set_F")]),
+    ("menuHelp", 9, "Help", [("actContents", 10, "Contents", None, "Help_F")]),
+    ("menuLanguage", 11, "Language", [("actEnglish", 12, "English", 1, "lang_F"),
+                                      ("actTradChinese", 13, "Traditional Chinese", 0, "lang_F"),
+                                      ("actSimpChinese", 14, "Simple Chinese", 0, "lang_F")]),
 ]
 
 
@@ -494,9 +525,9 @@ def panel():
     actions = []
     for mname, mc, title, acts in MENUS:
         m = W("QMenu", mname, [ctrl(mc), P("title", "string", title)])
-        for aname, ac, text, mark in acts:
+        for aname, ac, text, mark, callback in acts:
             m.children.append(E("addaction", {"name": aname}))
-            props = [ctrl(ac), P("text", "string", text)]
+            props = [ctrl(ac), P("text", "string", text), P("callback", "string", callback, dyn=True)]
             if mark is not None:  # the PV pair and the languages carry check marks
                 props += [P("checkable", "bool", True), P("checked", "bool", bool(mark))]
             actions.append(E("action", {"name": aname}, props))

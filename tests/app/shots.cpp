@@ -1,12 +1,14 @@
 // Renders the panels of the real program against the simulated module into PNG files:
 //   zkl-shots OUTDIR [SECONDS]
 // It starts the tool in a private installation tree, connects directly, lets the PV monitor
-// poll for SECONDS (default 20) and grabs each panel. Run it under Xvfb (scripts/screenshots.sh).
+// poll for SECONDS (default 20) and grabs each panel, then the help and every panel again in
+// Traditional (-tc) and Simplified Chinese (-sc). Run it under Xvfb (scripts/screenshots.sh).
 #include <fcntl.h>
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QPixmap>
+#include <QTextBrowser>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/main.h"
 #include "cfg/ZKL_CFG_panel.h"
@@ -45,6 +48,19 @@ bool shoot(int panel, const std::string& file) {
     const bool ok = w->grab().save(QString::fromStdString(file));
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
     return ok;
+}
+
+// The help window the Help menu opened.
+bool shoot_help(const std::string& file) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QTextBrowser*>(w) && w->isVisible()) {
+            const bool ok = w->grab().save(QString::fromStdString(file));
+            std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
+            return ok;
+        }
+    }
+    std::printf("FAILED %s (no help window)\n", file.c_str());
+    return false;
 }
 
 }  // namespace
@@ -112,6 +128,28 @@ int main(int argc, char** argv) {
         run_for(0.2);
         ok = shoot(gvZKL_CFG, out + "/cfg-" + std::to_string(page) + ".png") && ok;
     }
+    CallMenuCallback(gvMenu_CFG, CFG_MENU_CONTENTS);
+    run_for(0.3);
+    ok = shoot_help(out + "/help-en.png") && ok;
+
+    // The same panels in both Chinese languages, chosen as a user does on the menu bar; the
+    // communication panel stays as it is.
+    for (const auto& [item, tag] :
+         {std::pair{CFG_MENU_TRAD_CHINESE, "tc"}, std::pair{CFG_MENU_SIMP_CHINESE, "sc"}}) {
+        CallMenuCallback(gvMenu_CFG, item);
+        run_for(0.3);
+        const std::string t = std::string("-") + tag + ".png";
+        ok = shoot(gvZKL_PVM, out + "/pvm" + t) && ok;
+        for (int page = 0; page < 4; ++page) {
+            SetActiveTabPage(gvZKL_CFG, CFG_TAB, page);
+            run_for(0.2);
+            ok = shoot(gvZKL_CFG, out + "/cfg-" + std::to_string(page) + t) && ok;
+        }
+        ok = shoot(gvCommu, out + "/commu" + t) && ok;
+    }
+    CallMenuCallback(gvMenu_CFG, CFG_MENU_CONTENTS);
+    run_for(0.3);
+    ok = shoot_help(out + "/help-ch.png") && ok;
     CloseCom(9);
     Rs232SetBackend(nullptr);
     return ok ? 0 : 1;

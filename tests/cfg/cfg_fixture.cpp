@@ -1,5 +1,6 @@
 #include "tests/cfg/cfg_fixture.h"
 
+#include "app/Menu.h"
 #include "app/main.h"
 #include "cfg/ZKL_CFG.h"
 #include "platform/clock.h"
@@ -27,6 +28,7 @@ void CfgPanelTest::SetUp() {
     CFG_register_callbacks();
     RegisterPanelCallback("ZKL_CFG_F", no_panel_callback);
     RegisterCtrlCallback("TAB_F", no_ctrl_callback);
+    Menu_register_callbacks();  // the menu items name their callbacks
     gvZKL_CFG = LoadPanel(0, "../ui/ZKL_CFG.uir", 1);
     ASSERT_GT(gvZKL_CFG, 0) << UiLastErrorText();
     gvMenu_CFG = GetPanelMenuBar(gvZKL_CFG);

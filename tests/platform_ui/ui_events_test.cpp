@@ -2,15 +2,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QSpontaneKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
+#include <QWheelEvent>
 
 #include "tests/platform_ui/ui_fixture.h"
 
@@ -281,4 +286,125 @@ TEST_F(UiPanelTest, CallCtrlCallbackAndCallMenuCallbackRunAtOnce) {
     int checked = -1;
     GetMenuBarAttribute(bar, kStart, ATTR_CHECKED, &checked);
     EXPECT_EQ(checked, 0);
+}
+
+namespace {
+
+// A wheel turn as the window system delivers it: to the widget under the pointer, passed on to
+// the parents while nobody accepts it.
+void Wheel(QWidget* control, int delta) {
+    const QPoint at = control->rect().center();
+    QWidget* under = control->childAt(at) ? control->childAt(at) : control;
+    const QPoint local = under->mapFrom(control, at);
+    QWheelEvent wheel(QPointF(local), QPointF(under->mapToGlobal(local)), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(under, &wheel);
+}
+
+}  // namespace
+
+TEST_F(UiPanelTest, WheelOverAFieldOrRingNotBeingEditedScrollsThePageInstead) {
+    Show();
+    auto* area = UiPanelWidget(panel)->findChild<QScrollArea*>("scrollPage");
+    ASSERT_NE(area, nullptr);
+    auto* spin = static_cast<QSpinBox*>(W(kScrollNum));
+    auto* ring = static_cast<QComboBox*>(W(kScrollRing));
+    W(kName)->setFocus();
+    Wheel(spin, -120);
+    EXPECT_EQ(spin->value(), 0);
+    EXPECT_FALSE(spin->hasFocus());
+    const int scrolled = area->verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 0);  // the page took the turn
+    Wheel(ring, -120);
+    EXPECT_EQ(ring->currentIndex(), 0);
+    EXPECT_GT(area->verticalScrollBar()->value(), scrolled);
+    EXPECT_TRUE(gCtrlEvents.empty()) << ::testing::PrintToString(gCtrlEvents);
+
+    // The field the user is editing takes the turn as a step, which commits.
+    spin->setFocus();
+    Wheel(spin, 120);
+    EXPECT_EQ(spin->value(), 1);
+    EXPECT_EQ(gCtrlEvents, (Events{{panel, kScrollNum, EVENT_COMMIT, 0, 0}}));
+
+    // A ring never does: a stray turn would choose a line setting.
+    gCtrlEvents.clear();
+    ring->setFocus();
+    Wheel(ring, -120);
+    EXPECT_EQ(ring->currentIndex(), 0);
+    // Nor do the tabs: a page changed under the pointer would leave its callback unaware.
+    auto* tabs = static_cast<QTabWidget*>(W(kTabs));
+    Wheel(tabs->tabBar(), -120);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_TRUE(gCtrlEvents.empty()) << ::testing::PrintToString(gCtrlEvents);
+}
+
+TEST_F(UiPanelTest, DoubleClickIsOneLeftClick) {
+    Show();
+    auto* table = static_cast<QTableWidget*>(W(kTable));
+    SetTableCellVal(panel, kTable, MakePoint(2, 1), 1);
+    InsertListItem(panel, kPorts, -1, "COM1", 1);
+    auto* list = static_cast<QListWidget*>(W(kPorts));
+    struct Case {
+        int control;
+        QWidget* target;
+        QPoint at;
+    };
+    const Case cases[] = {
+        {kSv, W(kSv)->findChild<QLineEdit*>(), QPoint(5, 5)},
+        {kTable, table->viewport(), table->visualItemRect(table->item(0, 1)).center()},
+        {kPorts, list->viewport(), list->visualItemRect(list->item(0)).center()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        gCtrlEvents.clear();
+        // What the window system delivers: press, release, double click, release.
+        QTest::mouseClick(c.target, Qt::LeftButton, {}, c.at);
+        QTest::mouseDClick(c.target, Qt::LeftButton, {}, c.at);
+        QTest::mouseRelease(c.target, Qt::LeftButton, {}, c.at);
+        auto count = [](int event) {
+            return std::count_if(gCtrlEvents.begin(), gCtrlEvents.end(),
+                                 [event](const UiEvent& e) { return e.event == event; });
+        };
+        EXPECT_EQ(count(EVENT_LEFT_CLICK), 1) << ::testing::PrintToString(gCtrlEvents);
+        EXPECT_EQ(count(EVENT_LEFT_CLICK_UP), 1) << ::testing::PrintToString(gCtrlEvents);
+        EXPECT_LE(count(EVENT_COMMIT), 1) << ::testing::PrintToString(gCtrlEvents);
+    }
+}
+
+TEST_F(UiPanelTest, KeyboardPageChangeReachesTheTabCallbackOnceAsARelease) {
+    Show();
+    auto* tabs = static_cast<QTabWidget*>(W(kTabs));
+    int pageA = 0;
+    GetPanelHandleFromTabPage(panel, kTabs, 0, &pageA);
+    int pageAtRelease = -1;
+    gOnEvent = [&](const UiEvent& e) {
+        if (e.event == EVENT_LEFT_CLICK_UP) GetActiveTabPage(e.panel, kTabs, &pageAtRelease);
+    };
+    W(pageA, 2)->setFocus();
+    QTest::keyClick(W(pageA, 2), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(gCtrlEvents, (Events{{panel, kTabs, EVENT_LEFT_CLICK_UP, 0, 0}}));
+    EXPECT_EQ(pageAtRelease, 1);
+
+    gCtrlEvents.clear();
+    tabs->tabBar()->setFocus();
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Left);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(gCtrlEvents, (Events{{panel, kTabs, EVENT_LEFT_CLICK_UP, 0, 0}}));
+    EXPECT_EQ(pageAtRelease, 0);
+
+    gCtrlEvents.clear();  // a click still gives one press and one release, nothing more
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    ASSERT_EQ(gCtrlEvents.size(), 2u) << ::testing::PrintToString(gCtrlEvents);
+    EXPECT_EQ(gCtrlEvents[0].event, EVENT_LEFT_CLICK);
+    EXPECT_EQ(gCtrlEvents[1].event, EVENT_LEFT_CLICK_UP);
+
+    gCtrlEvents.clear();  // the program's own changes stay quiet, also by DisplayPanel
+    SetActiveTabPage(panel, kTabs, 0);
+    int pageB = 0;
+    GetPanelHandleFromTabPage(panel, kTabs, 1, &pageB);
+    DisplayPanel(pageB);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(gCtrlEvents.empty()) << ::testing::PrintToString(gCtrlEvents);
 }

@@ -83,6 +83,6 @@ TEST_F(UiPanelTest, EveryControlGetsAnAccessibleName) {
     EXPECT_EQ(W(kName)->accessibleName(), "Module name");  // given in the file
     EXPECT_EQ(W(kBaud)->accessibleName(), "ringBaud");     // nothing better
     EXPECT_EQ(UiPanelWidget(panel)->findChild<QLabel*>("lblCount")->buddy(), W(kCount));
-    SetCtrlAttribute(panel, kGo, ATTR_LABEL_TEXT, "&Connect");
+    SetCtrlAttribute(panel, kGo, ATTR_LABEL_TEXT, "Connect:");
     EXPECT_EQ(W(kGo)->accessibleName(), "Connect");
 }

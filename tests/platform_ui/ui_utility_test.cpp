@@ -42,6 +42,7 @@ TEST(UiUtility, HelpShowsTheTopicOfAHelpFolderOrSaysWhatIsMissing) {
     ASSERT_EQ(HelpWindows().size(), 1);
     EXPECT_TRUE(HelpWindows()[0]->toPlainText().contains("Connect the module"));
 
+    QDir("../help/ZKL Help CH.chm").removeRecursively();  // the tree comes with the real help
     EXPECT_LT(ShowHtmlHelp("..\\help\\ZKL Help CH.chm::/ZKL Configuration.html", HH_DISPLAY_TOPIC,
                            nullptr),
               0);

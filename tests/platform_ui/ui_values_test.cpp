@@ -1,9 +1,13 @@
 // Values, attributes, lists, tables, menus, tab pages and strip charts through their handles.
 #include <QCheckBox>
 #include <QDateTime>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -20,9 +24,9 @@ TEST_F(UiPanelTest, ValuesRoundTripByControlKind) {
         double expect;
     };
     const Case cases[] = {
-        {kCount, 123, nullptr, 123}, {kCount, 7.6, nullptr, 8}, {kSv, 12.34, nullptr, 12.3},
-        {kSv, -0.05, nullptr, -0.1}, {kBaud, 2, nullptr, 2},    {kSwitch, 1, nullptr, 1},
-        {kLed, 1, nullptr, 1},       {kLed, 0, nullptr, 0},
+        {kCount, 123, nullptr, 123},  {kCount, 7.6, nullptr, 8}, {kSv, 12.34, nullptr, 12.34},
+        {kSv, -0.05, nullptr, -0.05}, {kBaud, 2, nullptr, 2},    {kSwitch, 1, nullptr, 1},
+        {kLed, 1, nullptr, 1},        {kLed, 0, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "control " << c.control << " set " << c.set);
@@ -51,18 +55,86 @@ TEST_F(UiPanelTest, ValuesRoundTripByControlKind) {
     EXPECT_EQ(SetCtrlVal(panel, kBaud, 7), UIE_INDEX_RANGE);
 }
 
-TEST_F(UiPanelTest, PrecisionChangeKeepsTheValueItCanShow) {
-    SetCtrlVal(panel, kSv, 12.5);
-    ASSERT_EQ(SetCtrlAttribute(panel, kSv, ATTR_PRECISION, 3), 0);
-    SetCtrlVal(panel, kSv, 1.2346);
-    float f = 0;
-    GetCtrlVal(panel, kSv, &f);
-    EXPECT_FLOAT_EQ(f, 1.235f);
-    int precision = 0;
-    GetCtrlAttribute(panel, kSv, ATTR_PRECISION, &precision);
-    EXPECT_EQ(precision, 3);
+// Precision is how many decimals show; the value held stays, so a later write sends it.
+TEST_F(UiPanelTest, PrecisionChangesOnlyTheDecimalsShown) {
+    auto* edit = W(kSv)->findChild<QLineEdit*>();
+    struct Case {
+        double set;
+        int precision;
+        const char* shown;
+    };
+    const Case cases[] = {{25.5, 0, "26"},
+                          {25.5, 2, "25.50"},
+                          {1.2346, 3, "1.235"},
+                          {-0.05, 1, "-0.1"},
+                          {-1234.5, 0, "-1235"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.set << " at precision " << c.precision);
+        ASSERT_EQ(SetCtrlVal(panel, kSv, c.set), 0);
+        ASSERT_EQ(SetCtrlAttribute(panel, kSv, ATTR_PRECISION, c.precision), 0);
+        EXPECT_EQ(edit->text().toStdString(), c.shown);
+        double d = 0;
+        GetCtrlVal(panel, kSv, &d);
+        EXPECT_DOUBLE_EQ(d, c.set);
+        int precision = -1;
+        GetCtrlAttribute(panel, kSv, ATTR_PRECISION, &precision);
+        EXPECT_EQ(precision, c.precision);
+    }
+    int precision = -1;
     GetCtrlAttribute(panel, kCount, ATTR_PRECISION, &precision);
     EXPECT_EQ(precision, 0);
+
+    // Enter on the untouched field commits what it holds; typing replaces it.
+    Show();
+    SetCtrlVal(panel, kSv, 25.5);
+    SetCtrlAttribute(panel, kSv, ATTR_PRECISION, 0);
+    W(kSv)->setFocus();
+    QTest::keyClick(W(kSv), Qt::Key_Return);
+    ASSERT_EQ(gCtrlEvents.size(), 1u);
+    double d = 0;
+    GetCtrlVal(panel, kSv, &d);
+    EXPECT_DOUBLE_EQ(d, 25.5);
+    SetCtrlAttribute(panel, kSv, ATTR_PRECISION, 2);
+    static_cast<QAbstractSpinBox*>(W(kSv))->selectAll();
+    QTest::keyClicks(W(kSv), "7.25");
+    QTest::keyClick(W(kSv), Qt::Key_Return);
+    GetCtrlVal(panel, kSv, &d);
+    EXPECT_DOUBLE_EQ(d, 7.25);
+    EXPECT_EQ(edit->text(), "7.25");
+}
+
+// Qt reads "&" in these texts as a mnemonic marker; texts from code are literal.
+TEST_F(UiPanelTest, TextsSetFromCodeKeepALiteralAmpersand) {
+    const char* text = "Alarm & Commu.";
+    auto* tabs = static_cast<QTabWidget*>(W(kTabs));
+    ASSERT_EQ(SetTabPageAttribute(panel, kTabs, 1, ATTR_LABEL_TEXT, text), 0);
+    EXPECT_EQ(tabs->tabText(1), "Alarm && Commu.");
+    EXPECT_TRUE(QKeySequence::mnemonic(tabs->tabText(1)).isEmpty());
+
+    for (int control : {kGo, kCount}) {  // a button's own text, a field's buddy label
+        SCOPED_TRACE(control);
+        ASSERT_EQ(SetCtrlAttribute(panel, control, ATTR_LABEL_TEXT, text), 0);
+        std::string back;
+        GetCtrlAttribute(panel, control, ATTR_LABEL_TEXT, &back);
+        EXPECT_EQ(back, text);
+        EXPECT_EQ(W(control)->accessibleName(), text);
+    }
+    EXPECT_TRUE(QKeySequence::mnemonic(static_cast<QPushButton*>(W(kGo))->text()).isEmpty());
+    auto* label = UiPanelWidget(panel)->findChild<QLabel*>("lblCount");
+    EXPECT_TRUE(QKeySequence::mnemonic(label->text()).isEmpty());
+
+    const int bar = GetPanelMenuBar(panel);
+    for (int item : {kMenuPv, kStart}) {
+        SCOPED_TRACE(item);
+        const int attribute = item == kMenuPv ? ATTR_MENU_NAME : ATTR_ITEM_NAME;
+        ASSERT_EQ(SetMenuBarAttribute(bar, item, attribute, "Test & Setting"), 0);
+        std::string back;
+        GetMenuBarAttribute(bar, item, attribute, &back);
+        EXPECT_EQ(back, "Test & Setting");
+    }
+    auto* menu = UiPanelWidget(panel)->findChild<QMenu*>("menuPv");
+    EXPECT_TRUE(QKeySequence::mnemonic(menu->title()).isEmpty());
+    EXPECT_TRUE(QKeySequence::mnemonic(UiMenuAction(bar, kStart)->text()).isEmpty());
 }
 
 TEST_F(UiPanelTest, AttributesRoundTrip) {
@@ -249,7 +321,11 @@ TEST_F(UiPanelTest, TabPagesArePanelsOfTheirOwn) {
     EXPECT_EQ(SetCtrlVal(pageA, 5, 12), UIE_BAD_CONTROL);
 
     ASSERT_EQ(SetTabPageAttribute(panel, kTabs, 1, ATTR_LABEL_TEXT, "Alarm & Commu."), 0);
-    EXPECT_EQ(static_cast<QTabWidget*>(W(kTabs))->tabText(1), "Alarm & Commu.");
+    // Shown as written: the "&" is doubled so that Qt takes it for a character, not a mnemonic.
+    EXPECT_EQ(static_cast<QTabWidget*>(W(kTabs))->tabText(1), "Alarm && Commu.");
+    std::string label;
+    ASSERT_EQ(GetTabPageAttribute(panel, kTabs, 1, ATTR_LABEL_TEXT, &label), 0);
+    EXPECT_EQ(label, "Alarm & Commu.");
     SetActiveTabPage(panel, kTabs, 1);
     int active = -1;
     GetActiveTabPage(panel, kTabs, &active);

@@ -16,6 +16,9 @@ TestWorkdir::TestWorkdir() {
     if (fs::exists(ui))
         for (const auto& e : fs::directory_iterator(ui))
             if (e.is_regular_file()) fs::copy_file(e.path(), root / "ui" / e.path().filename());
+    // The help "files" are folders of pages.
+    const fs::path help = fs::path(ZKL_SOURCE_DIR) / "help";
+    if (fs::exists(help)) fs::copy(help, root / "help", fs::copy_options::recursive);
     fs::current_path(root / "bin");
 }
 

@@ -1,5 +1,5 @@
 // A private installation tree for one test: <tmp>/bin (the working directory while the test
-// runs), <tmp>/ui with the panel files, <tmp>/help and <tmp>/Record.
+// runs), <tmp>/ui with the panel files, <tmp>/help with the help pages and <tmp>/Record.
 #pragma once
 
 #include <QTemporaryDir>
