@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/main.h"
+#include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "langs/langs_API_DB.h"
 #include "model/language.h"
@@ -74,8 +75,10 @@ void CFG_Rd_PV_F(int, int menuItem, void*, int) {
     SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, on);
 }
 
-// Unlike the PV monitor's item, this stops nothing: the configuration panel's timers run on.
+// Unlike the PV monitor's item, this stops nothing but a pending initialisation: the module
+// answering there after a reconnect may be another one. The other timers run on.
 void Com_Set_F(int, int, void*, int) {
+    Init_Stop();
     DisplayPanel(gvCommu);
     HidePanel(gvZKL_CFG);
 }

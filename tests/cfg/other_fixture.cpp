@@ -89,6 +89,11 @@ double OtherTest::number(int ctrl) const {
     return v;
 }
 
+std::string OtherTest::shown(int ctrl) const {
+    auto* spin = qobject_cast<QAbstractSpinBox*>(widget(ctrl));
+    return spin ? spin->text().toStdString() : std::string("(not a numeric field)");
+}
+
 std::string OtherTest::status() const {
     std::string s;
     GetCtrlVal(gvOther, OTHER_STATUS, &s);

@@ -29,7 +29,8 @@ class OtherTest : public ToolStateTest {
     bool enabled(int panel, int timer) const;
     int value(int ctrl) const;
     double number(int ctrl) const;
-    std::string status() const;  // the test status field's text
+    std::string shown(int ctrl) const;  // the text a numeric field shows
+    std::string status() const;         // the test status field's text
     int statusColour() const;
     int cellColour(int column) const;
     bool visible(int ctrl) const;

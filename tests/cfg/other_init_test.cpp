@@ -76,8 +76,18 @@ TEST_F(InitTest, ClosingThePanelStopsTheRetries) {
     EXPECT_EQ(module_->reg(0), 850);
 }
 
-// The way out for the Communication menu item: a stop that leaves a finished
-// initialisation's outcome alone.
+// "Communication" on the configuration panel's menu bar leaves it the same way.
+TEST_F(InitTest, LeavingForTheCommunicationPanelStopsTheRetries) {
+    absent(true);
+    click(OTHER_INIT);
+    ASSERT_TRUE(tick(OTHER_INIT_TIMER));
+    ASSERT_GE(CallMenuCallback(gvMenu_CFG, 8), 0);  // Option > Communication
+    EXPECT_TRUE(PanelIsVisible(gvCommu));
+    EXPECT_FALSE(enabled(gvOther, OTHER_INIT_TIMER));
+    EXPECT_EQ(status(), "Init NG");
+}
+
+// A stop leaves a finished initialisation's outcome alone.
 TEST_F(InitTest, StopEndsAPendingInitialisationOnly) {
     click(OTHER_INIT);
     ASSERT_TRUE(tick(OTHER_INIT_TIMER));

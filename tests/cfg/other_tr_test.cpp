@@ -41,8 +41,8 @@ TEST_F(TrTest, ReadTimerShowsTrAndItsSignedOffsetAndKeepsTicking) {
     click(OTHER_TR_READ);
     EXPECT_FALSE(pvTimer());
     ASSERT_TRUE(tick(OTHER_TR_TIMER));
-    EXPECT_NEAR(number(OTHER_TR), 25.3, 1e-6);
-    EXPECT_NEAR(number(OTHER_TR_OFFSET), -0.5, 1e-6);
+    EXPECT_EQ(shown(OTHER_TR), "25.3");
+    EXPECT_EQ(shown(OTHER_TR_OFFSET), "-0.5");
     EXPECT_EQ(status(), "OK");
     EXPECT_EQ(statusColour(), VAL_DK_GREEN);
     EXPECT_TRUE(pvTimer());
@@ -57,7 +57,7 @@ TEST_F(TrTest, ReadTimerShowsTrAndItsSignedOffsetAndKeepsTicking) {
     silence({});
     module_->setRawTr(300);
     ASSERT_TRUE(tick(OTHER_TR_TIMER));  // still running: the module is picked up again
-    EXPECT_NEAR(number(OTHER_TR), 29.5, 1e-6);
+    EXPECT_EQ(shown(OTHER_TR), "29.5");
     EXPECT_EQ(status(), "OK");
 }
 
@@ -93,7 +93,7 @@ TEST_F(TrTest, RefusedOffsetWriteStaysPending) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         ASSERT_TRUE(tick(OTHER_TR_TIMER));
         EXPECT_EQ(status(), "NG");
-        EXPECT_NEAR(number(OTHER_TR), 25.0, 1e-6);  // the reads went through
+        EXPECT_EQ(shown(OTHER_TR), "25.0");  // the reads went through
         EXPECT_EQ(Tr & 1, 1);
         EXPECT_FALSE(pvTimer());
     }
@@ -103,7 +103,7 @@ TEST_F(TrTest, RefusedOffsetWriteStaysPending) {
     EXPECT_EQ(module_->reg(153), 20);
     EXPECT_EQ(Tr & 1, 0);
     ASSERT_TRUE(tick(OTHER_TR_TIMER));
-    EXPECT_NEAR(number(OTHER_TR), 27.0, 1e-6);
+    EXPECT_EQ(shown(OTHER_TR), "27.0");
     const std::vector<zklsim::Write> w = module_->writesTo(153);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].value, 20);
@@ -139,7 +139,7 @@ TEST_F(TrTest, AutomaticAdjustmentWritesOnceAndThenOnlyReads) {
             EXPECT_TRUE(pvTimer());
         }
         EXPECT_EQ(offsetWrites(), (std::vector<int>{c.written}));
-        EXPECT_NEAR(number(OTHER_TR), std::atof(c.ambient), 1e-4);
+        EXPECT_EQ(shown(OTHER_TR), c.ambient);
         click(OTHER_TR_AUTO);  // off
         EXPECT_FALSE(enabled(gvOther, OTHER_TR_AUTO_TIMER));
     }
