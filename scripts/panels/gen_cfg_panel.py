@@ -401,12 +401,11 @@ def test_page():
     ])
     lay = L("QVBoxLayout", "testBox", [
         item(L("QHBoxLayout", "testTop", [
-            item(vbox("testLeft", [op, init])),
+            item(vbox("testLeft", [op, init, status])),
             item(vbox("testMid", [tr])),
             item(vbox("testRight", [sn])),
             item(spacer("testTopSp", vertical=False)),
         ])),
-        item(status),
         item(spacer("testSp")),
     ])
     return page("pageTest", 3, "Test && Setting", lay)
