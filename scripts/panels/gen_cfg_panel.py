@@ -388,6 +388,7 @@ def test_page():
         with_cb(timer("trReadTimer", 37, 1.0), "R_Tr_T_F"),
         with_cb(timer("trAutoTimer", 38, 2.0), "Auto_Tr_T_F"),
     ], stretch_end=False))
+    tr.children.insert(1, P("minimumSize", "size", (200, 0)))  # same width in both modes
 
     init = group("grpInit", "Parameters", vbox("initBox", [
         with_cb(button("btnInit", 40, "Initialise parameters", "Initialise parameters",
