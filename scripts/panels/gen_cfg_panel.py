@@ -348,65 +348,82 @@ def alarm_page():
 
 
 # ---------------------------------------------------------------- Test & Setting page
+def with_cb(w, name):
+    w.children.insert(1, cb(name))
+    return w
+
+
+# SN fields hold every value the module's two words can carry (year and day 8 bits, month 4,
+# number 12): a read never shows a clamped value, and packing never spills into a neighbour.
+SN_FIELDS = (("Year", 0, 255), ("Month", 0, 15), ("Day", 0, 255), ("Number", 0, 4095))
+
+
 def test_page():
     op = group("grpOutputTest", "Output test", vbox("opBox", [
-        table("opTable", 2, 1, ["CH1", "CH2", "CH3", "CH4"], "Output test channels"),
+        with_cb(table("opTable", 2, 1, ["CH1", "CH2", "CH3", "CH4"],
+                      "Output test channels: click a channel to put it into the test or out"),
+                "OP_TB_F"),
         form("opForm", [
-            (None, switch("opAuto", 3, "Auto test", "Automatic output test")),
+            (None, with_cb(switch("opAuto", 3, "Auto test", "Automatic output test"),
+                           "At_OP_btn_F")),
             ("Interval (s)", dspin("opInterval", 4, 0.1, 600, 1, "Output test interval",
                                    value=2.0, width=96)),
         ]),
-        timer("opTimer", 5, 2.0),
+        with_cb(timer("opTimer", 5, 2.0), "OP_Test_T_F"),
     ], stretch_end=False))
 
     sn_items = [P("horizontalSpacing", "number", 8)]
-    for c, h in enumerate(("Year", "Month", "Day", "Number")):
+    for c, (h, _, _) in enumerate(SN_FIELDS):
         sn_items.append(item(label(f"snHead{c}", h), 0, c + 1))
-    limits = ((0, 99), (1, 12), (1, 31), (0, 4095))
     for g in range(3):
         sn_items.append(item(label(f"snRow{g + 1}", f"SN {g + 1}", buddy=f"sn{g + 1}Year"),
                              g + 1, 0))
-        for f, fname in enumerate(("Year", "Month", "Day", "Number")):
-            lo, hi = limits[f]
+        for f, (fname, lo, hi) in enumerate(SN_FIELDS):
             sn_items.append(item(spin(f"sn{g + 1}{fname}", 10 + 4 * g + f, lo, hi,
-                                      f"SN {g + 1} {fname.lower()}", value=lo, width=70),
+                                      f"SN {g + 1} {fname.lower()}", value=0, width=70),
                                  g + 1, f + 1))
     sn = group("grpSN", "Serial numbers", vbox("snBox", [
         L("QGridLayout", "snGrid", sn_items),
         hbox("snButtons", [
-            button("btnSnWrite", 22, "Write SN", "Write SN 1", width=100),
-            button("btnSnRead", 23, "Read SN", "Read SN", width=100),
-            button("btnSnDate", 24, "Today", "Today's date into the SN fields", width=100),
+            with_cb(button("btnSnWrite", 22, "Write SN", "Write SN 1 to the module", width=100),
+                    "SN_W_F"),
+            with_cb(button("btnSnRead", 23, "Read SN", "Read SN 1 to 3 from the module",
+                           width=100), "SN_R_F"),
+            with_cb(button("btnSnDate", 24, "Today", "Today's date into the SN fields",
+                           width=100), "Set_Time_F"),
         ]),
     ], stretch_end=False))
 
     tr = group("grpTr", "Tr offset", vbox("trBox", [
         form("trForm", [
-            ("Tr mode", switch("trMode", 30, "Manual", "Tr mode", on="Auto", off="Manual")),
+            ("Tr mode", with_cb(switch("trMode", 30, "Manual", "Tr mode", on="Auto",
+                                       off="Manual"), "Tr_Auto_click_F")),
             ("Tr", dspin("trValue", 31, -3276.8, 6553.5, 1, "Tr", readonly=True, width=96)),
             ("Tr offset", dspin("trOffset", 32, -3276.8, 3276.7, 1, "Tr offset", readonly=True,
                                 width=96)),
-            ("New offset", dspin("trNew", 33, -3276.8, 3276.7, 1, "New Tr offset", value=0,
-                                 width=96)),
-            (None, switch("trRead", 34, "Read Tr", "Read Tr")),
+            ("New offset", with_cb(dspin("trNew", 33, -3276.8, 3276.7, 1, "New Tr offset",
+                                         value=0, width=96), "TRoffset_F")),
+            (None, with_cb(switch("trRead", 34, "Read Tr", "Read Tr"), "R_Tr_btn_F")),
             # Automatic mode only; the panel starts in manual mode.
-            ("Ambient", dspin("trAmbient", 35, -100, 1000, 1, "Ambient temperature", value=25.0,
-                              width=96, visible=False)),
-            (None, switch("trAutoAdj", 36, "Auto adjust", "Automatic Tr adjustment",
-                          visible=False)),
+            ("Ambient", with_cb(dspin("trAmbient", 35, -100, 1000, 1, "Ambient temperature",
+                                      value=25.0, width=96, visible=False), "Temper_around_F")),
+            (None, with_cb(switch("trAutoAdj", 36, "Auto adjust", "Automatic Tr adjustment",
+                                  visible=False), "Auto_adj_Tr_btn_F")),
         ]),
-        timer("trReadTimer", 37, 1.0),
-        timer("trAutoTimer", 38, 2.0),
+        with_cb(timer("trReadTimer", 37, 1.0), "R_Tr_T_F"),
+        with_cb(timer("trAutoTimer", 38, 2.0), "Auto_Tr_T_F"),
     ], stretch_end=False))
+    tr.children.insert(1, P("minimumSize", "size", (200, 0)))  # same width in both modes
 
     init = group("grpInit", "Parameters", vbox("initBox", [
-        button("btnInit", 40, "Initialise parameters", "Initialise parameters", width=180),
-        timer("initTimer", 41, 0.5),
+        with_cb(button("btnInit", 40, "Initialise parameters", "Initialise parameters",
+                       width=180), "Init_Paras_btn_F"),
+        with_cb(timer("initTimer", 41, 1.0), "Init_T_F"),
     ], stretch_end=False))
 
     status = hbox("testStatusRow", [
         label("testStatusLabel", "Status", buddy="testStatus"),
-        indicator("testStatus", 6, "---", "Test status", width=160),
+        indicator("testStatus", 6, "---", "Test status", width=220),
     ])
     lay = L("QVBoxLayout", "testBox", [
         item(L("QHBoxLayout", "testTop", [
