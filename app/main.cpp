@@ -8,6 +8,7 @@
 #include "app/CFG_nav.h"
 #include "app/Menu.h"
 #include "cfg/ZKL_CFG.h"
+#include "cfg/ZKL_CFG_Cali.h"
 #include "modbus/Modbus.h"
 #include "model/work_files.h"
 #include "platform/ui.h"
@@ -41,6 +42,7 @@ void Reset_Tool_State(void) {
     Reset_Shared_State();
     UART_Reset_State();
     PVM_Reset_State();
+    Cali_Reset_State();
 }
 
 int Load_All_Panels(void) {
