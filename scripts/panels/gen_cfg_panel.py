@@ -417,6 +417,10 @@ def cali_timer(name, n, interval, callback):
 def cali_page():
     table_w = table("caliTable", 50, 1, ["CH1", "CH2", "CH3", "CH4"], "Calibration channel")
     table_w.children.append(cb("TABLE_F"))
+    # Fixed height: an expanding table would pull the whole column apart.
+    table_w.children.append(E("property", {"name": "sizePolicy"}, [
+        E("sizepolicy", {"hsizetype": "Fixed", "vsizetype": "Fixed"},
+          [E("horstretch", text="0"), E("verstretch", text="0")])]))
     chan = group("grpCaliChan", "Channel", vbox("caliChanBox", [
         table_w,
         label("caliChanHint", "Click a channel: its type and ranges are read."),
