@@ -22,6 +22,14 @@ constexpr PointInfo kPoints[CALI_POINTS] = {{2, 400}, {2, 2000}, {3, 0},  {3, 50
 constexpr double kGoodInterval = 0.75;
 constexpr double kBadInterval = 3.0;
 
+// Setting a running timer's interval restarts its countdown from the end of the tick: set it
+// only when it changes, so good readings come every 0.75 s and not 0.75 s plus a transaction.
+void set_ad_interval(double seconds) {
+    double now = 0;
+    GetCtrlAttribute(gvCali, CALI_AD_TIMER, ATTR_INTERVAL, &now);
+    if (now != seconds) SetCtrlAttribute(gvCali, CALI_AD_TIMER, ATTR_INTERVAL, seconds);
+}
+
 int switch_of(int point) {
     return CALI_SW1 + point - 1;
 }
@@ -115,12 +123,12 @@ int R_AD_Cnt_F(int, int, int event, void*, int, int) {
     int count = 0;
     if (Mobus_Read(REG_AD(gvChan), 1, 0.1f, &count) < 0) {
         Cali_Status("Error", VAL_RED);
-        SetCtrlAttribute(gvCali, CALI_AD_TIMER, ATTR_INTERVAL, kBadInterval);
+        set_ad_interval(kBadInterval);
         return 0;
     }
     if (gvAD_Ctrl) SetCtrlVal(gvCali, gvAD_Ctrl, To_Signed16(count));
     Cali_Status("OK", VAL_DK_GREEN);
-    SetCtrlAttribute(gvCali, CALI_AD_TIMER, ATTR_INTERVAL, kGoodInterval);
+    set_ad_interval(kGoodInterval);
     if (gvW_AD_on) {
         Cali_Timer(CALI_AD_TIMER, 0);
         Cali_Timer(CALI_STORE_TIMER, 1);
