@@ -7,6 +7,7 @@
 #include "app/CFG_nav.h"
 #include "app/Menu.h"
 #include "cfg/ZKL_CFG.h"
+#include "cfg/ZKL_CFG_Cali.h"
 #include "cfg/ZKL_CFG_others.h"
 #include "modbus/Modbus.h"
 #include "model/work_files.h"
@@ -42,6 +43,7 @@ void Reset_Tool_State(void) {
     UART_Reset_State();
     PVM_Reset_State();
     Others_Reset_State();
+    Cali_Reset_State();
 }
 
 int Load_All_Panels(void) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cfg/Alarm_COM.h"
+#include "cfg/ZKL_CFG_Cali.h"
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "modbus/Modbus.h"
@@ -30,6 +31,7 @@ int show_version_byte(int reg, int panel, int control) {
 void CFG_register_callbacks(void) {
     Alarm_COM_register_callbacks();
     Others_register_callbacks();
+    Cali_register_callbacks();
 }
 
 int Read_FW_Version(void) {

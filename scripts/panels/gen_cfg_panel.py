@@ -438,52 +438,100 @@ def test_page():
 
 
 # ---------------------------------------------------------------- Calibration page
-POINTS = [  # point: type code, reference control
+# point: input type code, reference control. The references of points 1..6 are the channel's
+# range registers in hundredths (signed); points 7 and 8 are scaled by their field's decimals
+# when stored, so they take anything whose register value fits 16 bits.
+POINTS = [
     (2, 26), (2, 23), (3, 25), (3, 22), (4, 20), (4, 18), (5, 48), (5, 49)]
+RANGE_LO, RANGE_HI = -327.68, 327.67
+POINT78_LO, POINT78_HI = -327.68, 655.35
+# Type codes the ring starts with; a code read from a module that is not among them is added
+# when it arrives, so the ring always shows the channel's own code.
+TYPE_CODES = range(16)
+
+
+def cali_timer(name, n, interval, callback):
+    t = timer(name, n, interval)
+    t.children.append(cb(callback))
+    return t
 
 
 def cali_page():
-    chans = hbox("caliChanRow", [
-        table("caliTable", 50, 1, ["CH1", "CH2", "CH3", "CH4"], "Calibration channel"),
-    ] + [switch(f"caliBox{n}", c, f"CH{n}", f"Calibration channel box {n}")
-         for n, c in zip(range(1, 5), (55, 54, 53, 52))], stretch_end=True)
+    table_w = table("caliTable", 50, 1, ["CH1", "CH2", "CH3", "CH4"], "Calibration channel")
+    table_w.children.append(cb("TABLE_F"))
+    # Fixed height: an expanding table would pull the whole column apart.
+    table_w.children.append(E("property", {"name": "sizePolicy"}, [
+        E("sizepolicy", {"hsizetype": "Fixed", "vsizetype": "Fixed"},
+          [E("horstretch", text="0"), E("verstretch", text="0")])]))
+    chan = group("grpCaliChan", "Channel", vbox("caliChanBox", [
+        table_w,
+        label("caliChanHint", "Click a channel: its type and ranges are read."),
+    ], stretch_end=False))
 
-    pts = [P("horizontalSpacing", "number", 10)]
-    for c, h in enumerate(("Point", "Type", "AD count", "Reference")):
+    pts = [P("horizontalSpacing", "number", 12), P("verticalSpacing", "number", 6)]
+    for c, h in enumerate(("Point", "Input type", "AD count", "Reference")):
         pts.append(item(label(f"ptHead{c}", h), 0, c))
     for p, (code, ref) in enumerate(POINTS, start=1):
-        pts.append(item(switch(f"ptSw{p}", 29 + p, f"Point {p}", f"Calibration point {p}"), p, 0))
+        sw = switch(f"ptSw{p}", 29 + p, f"Point {p}", f"Calibrate point {p}")
+        sw.children.append(cb("Cali_F"))
+        pts.append(item(sw, p, 0))
         pts.append(item(label(f"ptType{p}", str(code), right=True), p, 1))
         pts.append(item(spin(f"ptCount{p}", 39 + p, -32768, 32767, f"AD count of point {p}",
                              readonly=True, width=90), p, 2))
-        pts.append(item(dspin(f"ptRef{p}", ref, -327.68, 655.35, 2,
-                              f"Reference of point {p}", value=0, width=96), p, 3))
-    points = group("grpPoints", "Calibration points", L("QGridLayout", "ptGrid", pts))
-
-    side = group("grpCaliType", "Input", vbox("caliSideBox", [
-        form("caliSideForm", [
-            ("Input type", ring("caliType", 51, [f"Type {i}" for i in range(16)], "Input type")),
-            ("AD count", spin("caliLive", 57, -32768, 32767, "Live AD count", readonly=True,
-                              width=90)),
-        ]),
-        button("btnSetType", 60, "Set type", "Set input type", width=140),
-        button("btnSetAllRange", 59, "Set all range", "Set all range", width=140),
-        button("btnLeaveCali", 58, "Leave calibration", "Leave calibration", width=140),
-        hbox("caliStatusRow", [
-            label("caliStatusLabel", "Status", buddy="caliStatus"),
-            indicator("caliStatus", 56, "---", "Calibration status", width=120),
-        ]),
-        timer("caliAdTimer", 61, 0.75),
-        timer("caliStoreTimer", 62, 0.1),
-        timer("caliRangeReadTimer", 63, 0.1),
-        timer("caliRangeWriteTimer", 64, 0.1),
-        timer("caliTypeTimer", 65, 0.1),
+        lo, hi = (RANGE_LO, RANGE_HI) if p <= 6 else (POINT78_LO, POINT78_HI)
+        f = dspin(f"ptRef{p}", ref, lo, hi, 2, f"Reference of point {p}", value=0, width=100,
+                  step=0.01)
+        if p <= 6:  # the range registers: a committed value is written at once
+            f.children.append(cb("VAL_F"))
+        pts.append(item(f, p, 3))
+    pts.append(item(label("ptNote", "Switch a point on to read its AD count; switch it off to "
+                                    "store it.\nReferences 1..6 are the channel's ranges: Enter "
+                                    "writes one."), 9, 0, 1, 4))
+    leave = button("btnLeaveCali", 58, "Leave calibration", "Leave calibration", width=160)
+    leave.children.append(cb("Out_Cali_F"))
+    points = group("grpPoints", "Calibration points", vbox("ptBox", [
+        L("QGridLayout", "ptGrid", pts),
+        hbox("ptButtons", [leave]),
     ], stretch_end=False))
-    lay = L("QVBoxLayout", "caliBox", [
-        item(chans),
-        item(L("QHBoxLayout", "caliMain", [item(points), item(vbox("caliSide", [side])),
-                                           item(spacer("caliMainSp", vertical=False))])),
-        item(spacer("caliSp")),
+
+    set_type = button("btnSetType", 60, "Set type", "Set input type", width=120)
+    set_type.children.append(cb("Cali_type_Set_F"))
+    items = [str(c) for c in TYPE_CODES]
+    inp = group("grpCaliType", "Input type", vbox("caliTypeBox", [
+        form("caliTypeForm", [
+            ("Type", ring("caliType", 51, items, "Input type code", width=90)),
+            ("Live AD count", spin("caliLive", 57, -32768, 32767, "Live AD count",
+                                   readonly=True, width=90)),
+        ]),
+        hbox("caliTypeButtons", [set_type]),
+    ], stretch_end=False))
+
+    set_all = button("btnSetAllRange", 59, "Set all range", "Set all range to the ticked channels",
+                     width=120)
+    set_all.children.append(cb("btn_W_range_F"))
+    boxes = [switch(f"caliBox{n}", c, f"CH{n}", f"Set all range to CH{n}")
+             for n, c in zip(range(1, 5), (55, 54, 53, 52))]
+    ranges = group("grpCaliRanges", "Ranges", vbox("caliRangeBox", [
+        hbox("caliBoxRow", boxes),
+        hbox("caliRangeButtons", [set_all]),
+    ], stretch_end=False))
+
+    status = hbox("caliStatusRow", [
+        label("caliStatusLabel", "Status", buddy="caliStatus"),
+        indicator("caliStatus", 56, "---", "Calibration status", width=140),
+    ])
+    timers = [
+        cali_timer("caliAdTimer", 61, 0.75, "R_AD_Cnt_F"),
+        cali_timer("caliStoreTimer", 62, 0.1, "W_AD_F"),
+        cali_timer("caliRangeReadTimer", 63, 0.1, "R_HL_value_F"),
+        cali_timer("caliRangeWriteTimer", 64, 0.1, "T_Set_Range_F"),
+        cali_timer("caliTypeTimer", 65, 0.1, "T_W_Type_F"),
+    ]
+    side = vbox("caliSide", [chan, inp, ranges, status] + timers)
+    lay = L("QHBoxLayout", "caliBox", [
+        item(vbox("caliLeft", [points])),
+        item(side),
+        item(spacer("caliMainSp", vertical=False)),
     ])
     return page("pageCali", 4, "Calibration", lay)
 

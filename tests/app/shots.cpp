@@ -134,6 +134,16 @@ int main(int argc, char** argv) {
         run_for(0.2);
         ok = shoot(gvZKL_CFG, out + "/cfg-" + std::to_string(page) + ".png") && ok;
     }
+    // The Calibration page in use: channel 2 chosen, point 3 reading its AD count.
+    gvChan = 2;
+    SetActiveTabPage(gvZKL_CFG, CFG_TAB, 3);
+    CallCtrlCallback(gvCali, CALI_TABLE, EVENT_COMMIT, 1, gvChan, &result);
+    run_for(0.5);
+    SetCtrlVal(gvCali, CALI_SW1 + 2, 1);
+    CallCtrlCallback(gvCali, CALI_SW1 + 2, EVENT_COMMIT, 0, 0, &result);
+    run_for(2.0);
+    ok = shoot(gvZKL_CFG, out + "/cfg-cali.png") && ok;
+    CallCtrlCallback(gvCali, CALI_LEAVE, EVENT_COMMIT, 0, 0, &result);
     CallMenuCallback(gvMenu_CFG, CFG_MENU_CONTENTS);
     run_for(0.3);
     ok = shoot_help(out + "/help-en.png") && ok;
