@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/registers.h"
 #include "model/shared.h"
@@ -24,9 +25,10 @@ int show_version_byte(int reg, int panel, int control) {
 
 }  // namespace
 
-// The panel carries no callbacks yet: none of its controls or menu items names one, so there
-// is nothing to bind before it loads.
-void CFG_register_callbacks(void) {}
+// Every callback the panel file names, bound before it loads; one line per page.
+void CFG_register_callbacks(void) {
+    CFG_params_register_callbacks();
+}
 
 int Read_FW_Version(void) {
     int value = 0;
