@@ -2,6 +2,7 @@
 // their precisions, "R_Paras_list.txt", and the channel selector.
 #include <QComboBox>
 #include <QTest>
+#include <QWidget>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,19 @@ TEST_F(ParamsTest, ChannelSelectorReadsThePickedChannel) {
     tick_rw();
     EXPECT_EQ(reads(), (Ints{0x1F00, 200, 203, 64 + kDP, 64}));
     EXPECT_DOUBLE_EQ(field(kSV), 30.0);
+}
+
+// F4, as the button's label announces, starts the same read.
+TEST_F(ParamsTest, F4StartsReadAll) {
+    QWidget* window = UiPanelWidget(gvZKL_CFG);
+    window->activateWindow();
+    fill_block(1, 1);
+    QTest::keyClick(window, Qt::Key_F4);
+    // The shortcut presses the button the way a click does, a moment later; the timer may
+    // already have done the read by then.
+    for (int i = 0; i < 100 && text(gvCFG, CFG_PAGE_STATUS) == "---"; ++i) QTest::qWait(10);
+    const std::string status = text(gvCFG, CFG_PAGE_STATUS);
+    EXPECT_TRUE(status == "Reading" || status == "Read OK") << status;
 }
 
 }  // namespace
