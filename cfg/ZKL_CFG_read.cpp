@@ -49,6 +49,7 @@ void change_some_ctrls_PRECISION(int dp) {
     const int decimals = Paras_DP_decimals(dp);
     for (int offset : kDpOffsets) {
         const int id = ID_PARA(offset);
+        if (Get_Ctrl_Attribute(id, ATTR_PRECISION) == decimals) continue;  // nothing to redo
         const double value = Get_double_Value(id);
         Set_Ctrl_Attribute(id, ATTR_PRECISION, decimals);
         Set_double_Value(id, value);
