@@ -21,6 +21,7 @@
 #include "cfg/ZKL_CFG_panel.h"
 #include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
+#include "platform/clock.h"
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"
 #include "platform/ui.h"
@@ -224,6 +225,11 @@ int main(int argc, char** argv) {
     auto module = std::make_shared<zklsim::Module>(config);
     Rs232SetBackend(zklsim::MakeInProcessBackend(module));
     if (!runOurs("in-proc", kInProcessPort)) return 1;
+    // On the virtual clock the pauses and the line take no time: what is left is the tick's own
+    // processing (requests, answers, fields, log files).
+    ClockSetVirtual(true);
+    if (!runOurs("virtual", kInProcessPort)) return 1;
+    ClockSetVirtual(false);
     Rs232SetBackend(nullptr);
 
     std::printf(
@@ -233,16 +239,19 @@ int main(int argc, char** argv) {
         "  (pauses 3 x 100 + 2 x 200 ms; line time %.1f ms in all; pauses plus line time end "
         "to end would be %.1f ms)\n"
         "\"libmodbus +pause\": the same reads, send + usleep(pause) + receive; \"libmodbus\": "
-        "modbus_read_registers, no pause, floor = line time\n\n",
+        "modbus_read_registers, no pause, floor = line time; \"virtual\": in process on the "
+        "virtual clock, the tick's processing alone\n\n",
         iterations, kWarmup, charMs, turnaroundMs, kChannel, kTransactions, floorMs, wireMs, sumMs);
     std::printf("%-8s %-17s %9s %10s %8s %10s %14s %8s\n", "link", "master", "floor ms",
                 "median ms", "max ms", "ok", "over/read ms", "goal");
     bool allGood = true;
     for (const Row& r : rows) {
-        const double perRead = (r.medianMs - r.floorMs) / kTransactions;
+        const bool virtualClock = r.link == "virtual";
+        const double floor = virtualClock ? 0.0 : r.floorMs;
+        const double perRead = (r.medianMs - floor) / kTransactions;
         std::printf("%-8s %-17s %9.1f %10.1f %8.1f %6d/%-3d %14.3f %8s\n", r.link.c_str(),
-                    r.master.c_str(), r.floorMs, r.medianMs, r.maxMs, r.ok, r.runs, perRead,
-                    perRead <= 1.0 ? "met" : "NOT met");
+                    r.master.c_str(), floor, r.medianMs, r.maxMs, r.ok, r.runs, perRead,
+                    virtualClock ? "-" : (perRead <= 1.0 ? "met" : "NOT met"));
         allGood = allGood && r.ok == r.runs;
     }
     std::filesystem::current_path("/", ec);
