@@ -7,6 +7,7 @@
 #include "cfg/ZKL_CFG_Cali.h"
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/registers.h"
 #include "model/shared.h"
@@ -32,6 +33,7 @@ void CFG_register_callbacks(void) {
     Alarm_COM_register_callbacks();
     Others_register_callbacks();
     Cali_register_callbacks();
+    CFG_params_register_callbacks();
 }
 
 int Read_FW_Version(void) {

@@ -189,13 +189,15 @@ PARAS = [("SV", 38, 0, -1), ("RAMP", 39, 0, -1), ("SSV", 43, 0, -1), ("SOP", 40,
          ("OPCH", 3, 0, 0), ("OPCL", 4, 0, 0), ("OPHL", 5, 0, 1), ("OPLL", 13, 0, 1)]
 DP_DEFAULT = 1  # DP field and the DP-dependent fields agree before the first read
 BY_NAME = {p[0]: (k, p) for k, p in enumerate(PARAS)}
-PARA_GROUPS = [
-    ("grpSetValue", "Set value", ["SV", "RAMP", "SSV", "SPOF", "SOFT", "RUN"]),
-    ("grpControl", "Control", ["CTRL", "PB", "TI", "TD", "MR", "AR", "HYS"]),
-    ("grpInput", "Input", ["TYPE", "UNIT", "DP", "SCAL", "SCAH", "LOLT", "HILT", "CUT", "FILT",
-                           "PVOF", "PVSE"]),
-    ("grpOutput", "Output", ["SOP", "HOP", "EROP", "OPCT", "OPCH", "OPCL", "OPHL", "OPLL"]),
+PARA_GROUPS = [  # (group, title, mnemonics), as a controller manual orders them; columns below
+    ("grpSetValue", "Set point and ramps", ["SV", "RAMP", "SSV", "SPOF", "SOFT", "RUN"]),
+    ("grpLimits", "Limits", ["LOLT", "HILT", "OPHL", "OPLL"]),
+    ("grpControl", "Control (PID)", ["CTRL", "PB", "TI", "TD", "MR", "AR", "HYS"]),
+    ("grpInput", "Input and scaling", ["TYPE", "UNIT", "DP", "SCAL", "SCAH", "PVOF", "PVSE", "FILT",
+                                       "CUT"]),
+    ("grpOutput", "Outputs and options", ["SOP", "HOP", "EROP", "OPCT", "OPCH", "OPCL"]),
 ]
+PARA_COLUMNS = [["grpSetValue", "grpLimits"], ["grpControl"], ["grpInput"], ["grpOutput"]]
 assert sorted(n for g in PARA_GROUPS for n in g[2]) == sorted(p[0] for p in PARAS)
 
 
@@ -204,9 +206,19 @@ def para_field(name):
     wname = "para" + mn.capitalize()
     access = f"{mn} (offset {k})"
     if is_int:
-        return spin(wname, c, 0, 65535, access, value=DP_DEFAULT if mn == "DP" else 0, width=96)
-    d = DP_DEFAULT if dec < 0 else dec
-    return dspin(wname, c, WIDE_LO, WIDE_HI, d, access, value=0, width=96)
+        w = spin(wname, c, 0, 65535, access, value=DP_DEFAULT if mn == "DP" else 0, width=96)
+    else:
+        d = DP_DEFAULT if dec < 0 else dec
+        w = dspin(wname, c, WIDE_LO, WIDE_HI, d, access, value=0, width=96)
+    # Commit: single write; a click in select mode toggles the mark, which is the background.
+    w.children.insert(1, cb("Paras_Set_F"))
+    r, g, b = (UNMARKED >> 16) & 255, (UNMARKED >> 8) & 255, UNMARKED & 255
+    role = E("colorrole", {"role": "Base"}, [E("brush", {"brushstyle": "SolidPattern"}, [
+        E("color", {"alpha": "255"}, [E("red", text=str(r)), E("green", text=str(g)),
+                                      E("blue", text=str(b))])])])
+    w.children.append(E("property", {"name": "palette"}, [E("palette", children=[
+        E(state, children=[role]) for state in ("active", "inactive")])]))
+    return w
 
 
 # The language-specific decorations of the Parameters page: a hint and a note in each
@@ -241,23 +253,31 @@ def parameter_decorations():
 
 
 def parameters_page():
+    def with_cb(w, name):
+        w.children.insert(1, cb(name))
+        return w
+
     top = hbox("paraTop", [
         label("chanLabel", "&Channel", buddy="paraChan"),
-        ring("paraChan", 72, ["CH1", "CH2", "CH3", "CH4"], "Channel"),
-        button("btnReadAll", 18, "Read all (F4)", "Read all parameters", shortcut="F4", width=130),
-        button("btnWrite", 19, "Write to CH", "Write parameters", width=130),
-        switch("swSelect", 59, "Select mode", "Select mode"),
+        with_cb(ring("paraChan", 72, ["CH1", "CH2", "CH3", "CH4"], "Channel"), "CH_idx_F"),
+        with_cb(button("btnReadAll", 18, "Read all (F4)", "Read all parameters", shortcut="F4",
+                       width=130), "Rd_Paras_btn_F"),
+        with_cb(button("btnWrite", 19, "Write to CH", "Write parameters", width=130),
+                "Wt_Paras_btn_F"),
+        with_cb(switch("swSelect", 59, "Select mode", "Select mode"), "W_Sel_click_F"),
         switch("tickCh1", 63, "CH1", "Write to CH1", visible=False),
         switch("tickCh2", 62, "CH2", "Write to CH2", visible=False),
         switch("tickCh3", 61, "CH3", "Write to CH3", visible=False),
         switch("tickCh4", 60, "CH4", "Write to CH4", visible=False),
     ])
-    groups = []
+    groups = {}
     for gname, title, names in PARA_GROUPS:
         lay = form(gname + "Form", [(n, para_field(n)) for n in names])
         lay.children.insert(2, P("verticalSpacing", "number", 6))
-        groups.append(group(gname, title, lay))
-    grid = hbox("paraGroups", groups, stretch_end=False)
+        groups[gname] = group(gname, title, lay)
+    columns = [vbox(f"paraCol{i}", [groups[g] for g in col]) for i, col in enumerate(PARA_COLUMNS)]
+    grid = L("QHBoxLayout", "paraGroups", [item(c) for c in columns] +
+             [item(spacer("paraGroupsSp", vertical=False))])
     bottom = hbox("paraBottom", [
         label("ver1Label", "Version", buddy="paraVer1"),
         indicator("paraVer1", 70, "----", "Version byte 1", width=60),
@@ -267,7 +287,7 @@ def parameters_page():
     ])
     lay = L("QVBoxLayout", "paraBox", [
         item(top), item(parameter_decorations()), item(grid), item(bottom),
-        item(timer("paraRwTimer", 74, 0.05)),
+        item(with_cb(timer("paraRwTimer", 74, 0.05), "T_R_W_Paras_F")),
         item(spacer("paraSp")),
     ])
     return page("pageParameters", 1, "Parameters", lay)
@@ -538,18 +558,23 @@ def cali_page():
 
 # ---------------------------------------------------------------- panel-wide view
 def live_column():
+    def with_cb(w, name):
+        w.children.insert(1, cb(name))
+        return w
+
     lamps = hbox("stLamps", sum(([led(f"stLamp{b}", c, f"Status bit {b}", f"Register 196 bit {b}"),
                                   W("QLabel", f"stLampLabel{b}", [P("text", "string", f"S{b + 1}")])]
                                  for b, c in zip(range(4), (24, 23, 22, 21))), []))
     pv = group("grpPV", "PV", vbox("pvBox", [
         form("pvForm", [
-            ("PV reading", switch("swPV", 20, "Monitor", "PV reading", on="Reading", off="Monitor")),
+            ("PV reading", with_cb(switch("swPV", 20, "Monitor", "PV reading", on="Reading",
+                                          off="Monitor"), "R_PV_btn_F")),
             ("PV", indicator("pvValue", 43, "----", "PV", width=150, size=20, center=False)),
             ("Aux. value", dspin("pvAux", 44, 0, 6553.5, 1, "Auxiliary value", readonly=True,
                                  width=96)),
             ("Status bits", W("QWidget", "stLampBox", [], layout=lamps)),
         ]),
-        timer("pvTimer", 42, 1.0),
+        with_cb(timer("pvTimer", 42, 1.0), "R_PV_F"),
     ], stretch_end=False))
     do_items = []
     for n, (sw, lamp) in enumerate(zip((45, 46, 47, 48), (19, 17, 15, 13)), start=1):
@@ -557,12 +582,12 @@ def live_column():
         do_items.append(item(led(f"doLamp{n}", lamp, f"DO{n} lamp", f"Output DO{n}"), n - 1, 1))
     dos = group("grpDO", "Digital outputs", vbox("doBox", [
         L("QGridLayout", "doGrid", do_items),
-        button("btnDoSet", 49, "Set DO", "Set the digital outputs", width=120),
+        with_cb(button("btnDoSet", 49, "Set DO", "Set the digital outputs", width=120), "DO_set_F"),
         form("doForm", [
-            (None, switch("doAuto", 50, "Auto DO", "Automatic DO sequence")),
+            (None, with_cb(switch("doAuto", 50, "Auto DO", "Automatic DO sequence"), "At_DO_btn_F")),
             ("Step (s)", dspin("doStep", 51, 0.1, 60, 1, "DO step interval", value=1.0, width=80)),
         ]),
-        timer("doTimer", 52, 1.0),
+        with_cb(timer("doTimer", 52, 1.0), "T_W_DO_F"),
     ], stretch_end=False))
     module = group("grpModule", "Module", form("moduleForm", [
         ("Status", indicator("cfgStatus", 40, "---", "Panel status", width=90)),

@@ -168,3 +168,42 @@ TEST_F(NavTest, ReturningToTheParametersTabPutsTheSelectorOnTheCurrentChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Config button only queues the read; the Parameters page's first tick reads the channel,
+// the live view polls it, and the close box leaves it all stopped.
+TEST_F(NavTest, TheFirstTickReadsTheParametersOfTheChannelOpened) {
+    connect();
+    module_->setReg(64, 253);      // SV of channel 3
+    module_->setReg(64 + 18, 1);   // its DP
+    module_->setReg(176, 0xFF38);  // its PV
+    press_config(3);
+    std::string status;
+    GetCtrlVal(gvCFG, CFG_PAGE_STATUS, &status);
+    EXPECT_EQ(status, "Reading");
+    EXPECT_EQ(enabled(gvCFG, CFG_PAGE_RW_TIMER), 1);
+
+    int result = 0;
+    CallCtrlCallback(gvCFG, CFG_PAGE_RW_TIMER, EVENT_TIMER_TICK, 0, 0, &result);
+    GetCtrlVal(gvCFG, CFG_PAGE_STATUS, &status);
+    EXPECT_EQ(status, "Read OK");
+    EXPECT_FLOAT_EQ(Get_float_Value(ID_PARA(0)), 25.3f);
+    EXPECT_EQ(enabled(gvCFG, CFG_PAGE_RW_TIMER), 0);
+    EXPECT_EQ(enabled(gvZKL_CFG, CFG_PVTIMER), 1);
+
+    CallCtrlCallback(gvZKL_CFG, CFG_PVTIMER, EVENT_TIMER_TICK, 0, 0, &result);
+    std::string pv, ok;
+    GetCtrlVal(gvZKL_CFG, CFG_PV, &pv);
+    GetCtrlVal(gvZKL_CFG, CFG_STATUS, &ok);
+    EXPECT_EQ(pv, "-20.0");
+    EXPECT_EQ(ok, "OK");
+
+    UiPanelWidget(gvZKL_CFG)->close();
+    ProcessSystemEvents();
+    EXPECT_TRUE(PanelIsVisible(gvZKL_PVM));
+    EXPECT_EQ(enabled(gvZKL_CFG, CFG_PVTIMER), 0);
+    EXPECT_EQ(enabled(gvCFG, CFG_PAGE_RW_TIMER), 0);
+}
+
+}  // namespace

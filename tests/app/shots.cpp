@@ -21,6 +21,8 @@
 
 #include "app/main.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "model/model.h"
+#include "model/registry_ids.h"
 #include "modbus/Modbus.h"
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"
@@ -122,7 +124,11 @@ int main(int argc, char** argv) {
     run_for(seconds);
     ok = shoot(gvZKL_PVM, out + "/pvm.png") && ok;
 
-    DisplayPanel(gvZKL_CFG);
+    // Channel 1's "Config" button: the Parameters page reads the channel, the live view polls.
+    int config[2];
+    search_Handle_Ctrl(ID_PVM_CONFIG(1), config);
+    CallCtrlCallback(config[0], config[1], EVENT_COMMIT, 0, 0, &result);
+    run_for(2.5);
     for (int page = 0; page < 4; ++page) {
         SetActiveTabPage(gvZKL_CFG, CFG_TAB, page);
         if (page == 1) {
@@ -134,6 +140,16 @@ int main(int argc, char** argv) {
         run_for(0.2);
         ok = shoot(gvZKL_CFG, out + "/cfg-" + std::to_string(page) + ".png") && ok;
     }
+    // Select mode with SV and HYS marked for channels 1 and 3.
+    SetActiveTabPage(gvZKL_CFG, CFG_TAB, 0);
+    SetCtrlVal(gvCFG, 59, 1);
+    CallCtrlCallback(gvCFG, 59, EVENT_COMMIT, 0, 0, &result);
+    SetCtrlVal(gvCFG, 61, 1);
+    for (int control : {38, 36}) CallCtrlCallback(gvCFG, control, EVENT_LEFT_CLICK, 0, 0, &result);
+    run_for(0.2);
+    ok = shoot(gvZKL_CFG, out + "/cfg-select.png") && ok;
+    SetCtrlVal(gvCFG, 59, 0);
+    CallCtrlCallback(gvCFG, 59, EVENT_COMMIT, 0, 0, &result);
     // The Calibration page in use: channel 2 chosen, point 3 reading its AD count.
     gvChan = 2;
     SetActiveTabPage(gvZKL_CFG, CFG_TAB, 3);
