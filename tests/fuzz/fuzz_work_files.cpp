@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/main.h"
+#include "modbus/Modbus.h"
+#include "model/shared.h"
 #include "platform/clock.h"
 #include "platform/com_map.h"
 #include "platform/com_map_system.h"
