@@ -2,9 +2,13 @@
 // goes through. Only the serial operations of platform/rs232.h reach the port.
 #include "modbus/Modbus.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "platform/clock.h"
@@ -25,8 +29,20 @@ constexpr int kRequestLength = 8;
 constexpr int kMaxFrame = 255;
 constexpr int kMaxReadCount = (kMaxFrame - 5) / 2;
 
-// The record is built in memory and written to the file once the transaction ends.
-using Record = std::string;
+// The record is built in memory and written to the file once the transaction ends; the file
+// itself is opened during the pause, where it costs the caller nothing.
+struct Record {
+    std::string text;
+    int fd = -1;         // the record file, once opened
+    off_t oldSize = -1;  // its length when opened; -1 unknown
+    Record() = default;
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+    ~Record() {
+        if (fd >= 0) ::close(fd);
+    }
+    void append(const char* s) { text.append(s); }
+};
 
 void record(Record* r, const char* text) {
     r->append(text);
@@ -58,34 +74,45 @@ void dump_hex(Record* r, const char* title, const unsigned char* bytes, int coun
     r->append("\n");
 }
 
-bool write_whole(const char* mode, const Record& r) {
-    FILE* f = std::fopen(kRecordFile, mode);
-    if (!f) return false;
-    const bool written = std::fwrite(r.data(), 1, r.size(), f) == r.size();
-    return std::fclose(f) == 0 && written;
+// Opens the record file for writing, creating it, and notes its length; fd -1 when it cannot
+// be written.
+void open_record_file(Record* r) {
+    r->fd = ::open(kRecordFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    struct stat st {};
+    r->oldSize = r->fd >= 0 && ::fstat(r->fd, &st) == 0 ? st.st_size : -1;
 }
 
 // Replaces the file's content with the record; binary, so "\n" and the Big5 bytes stay as they
-// are. The file is overwritten in place and then cut to the record's length: truncating it to
-// zero first makes ext4 flush it to disk on close (its guard for files replaced by truncation),
-// which costs about 2 ms on every transaction. Without a writable file the transaction runs
+// are. The file is overwritten in place and then cut to the record's length where it was
+// longer: truncating it to zero first makes ext4 flush it to disk on close (its guard for files
+// replaced by truncation), which costs about 2 ms on every transaction, and even a truncation
+// that changes nothing costs a journal update. Without a writable file the transaction runs
 // the same way and leaves no record.
-void write_record(const Record& r) {
-    if (write_whole("r+b", r)) {
-        std::error_code ec;
-        std::filesystem::resize_file(kRecordFile, r.size(), ec);
-        if (!ec) return;
+void write_record(Record* r) {
+    if (r->fd < 0) open_record_file(r);
+    const int fd = r->fd;
+    r->fd = -1;
+    if (fd < 0) return;
+    size_t done = 0;
+    while (done < r->text.size()) {
+        const ssize_t n = ::write(fd, r->text.data() + done, r->text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
     }
-    write_whole("wb", r);
+    // After a failed write the file holds what was written, never an older record's tail.
+    if (r->oldSize < 0 || r->oldSize > static_cast<off_t>(done))
+        (void)::ftruncate(fd, static_cast<off_t>(done));
+    ::close(fd);
 }
 
-int close_record(const Record& r, int result) {
+int close_record(Record* r, int result) {
     write_record(r);
     return result;
 }
 
 // The same failure in words, for the status panels; kept until the next transaction.
-int fail(const Record& r, int result, std::string why) {
+int fail(Record* r, int result, std::string why) {
     gvMobus_Error = std::move(why);
     return close_record(r, result);
 }
@@ -204,7 +231,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
             record_status(&rec, "Register count %d out of range\n", count_or_value);
         else
             record_status(&rec, "Function code %d not supported\n", function_code);
-        return fail(rec, -1,
+        return fail(&rec, -1,
                     is_read ? wording("register count %d out of range", count_or_value)
                             : wording("function code %d not supported", function_code));
     }
@@ -213,26 +240,29 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
     int status = FlushOutQ(gvCOM);
     if (status < 0) {
         record_status(&rec, "FlushOutQ error r=%d\n", status);
-        return fail(rec, status, port_reason(status));
+        return fail(&rec, status, port_reason(status));
     }
     status = FlushInQ(gvCOM);
     if (status < 0) {
         record_status(&rec, "FlushInQ error r=%d\n", status);
-        return fail(rec, status, port_reason(status));
+        return fail(&rec, status, port_reason(status));
     }
 
     const int written = ComWrt(gvCOM, reinterpret_cast<const char*>(tx), kRequestLength);
     if (written != kRequestLength) {
         dump_plain(&rec, "Modbus Tx:", tx, kRequestLength);
         record_status(&rec, "ComWrt error CWstat=%d\n", written);
-        return fail(rec, written < 0 ? written : -1,
+        return fail(&rec, written < 0 ? written : -1,
                     written < 0 ? port_reason(written)
                                 : wording("COM%d: only %d of %d request bytes sent", gvCOM, written,
                                           kRequestLength));
     }
 
-    // A blocking pause: the module needs it to answer; no events are processed meanwhile.
-    if (wait_seconds > 0) ClockSleep(wait_seconds);
+    // A blocking pause from the moment the request was handed to the port: the module needs it
+    // to answer; no events are processed meanwhile. The record file is opened inside it.
+    const double sent_at = ClockNow();
+    open_record_file(&rec);
+    if (wait_seconds > 0) ClockSleepUntil(sent_at + wait_seconds);
 
     unsigned char rx[kMaxFrame];
     std::memset(rx, 0, sizeof rx);
@@ -274,7 +304,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         } else {
             record_status(&rec, "ComRd error CRstat=%d\n", n);
         }
-        return fail(rec, -1, why);
+        return fail(&rec, -1, why);
     }
 
     const int vc = Verify_CRC_16(rx, rx_length);
@@ -282,7 +312,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         dump_plain(&rec, "Modbus Tx:", tx, kRequestLength);
         dump_plain(&rec, "Modbus Rx:", rx, rx_length);
         record_status(&rec, "Verify CRC error vc=%d\n", vc);
-        return fail(rec, -2, wording("wrong CRC in the answer from slave %d", slave_id & 0xFF));
+        return fail(&rec, -2, wording("wrong CRC in the answer from slave %d", slave_id & 0xFF));
     }
 
     if (is_read) {
@@ -292,7 +322,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         if (byte_count < 2) {
             dump_plain(&rec, "Modbus Rx:", rx, rx_length);
             record_status(&rec, "Number of bytes=%d\n", byte_count);
-            return fail(rec, -3, wording("answer with a byte count of %d", byte_count));
+            return fail(&rec, -3, wording("answer with a byte count of %d", byte_count));
         }
         int values = byte_count / 2;
         if (values > count_or_value) values = count_or_value;
@@ -304,7 +334,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
             dump_hex(&rec, "Modbus Tx: (HEX)\n", tx, kRequestLength);
             dump_hex(&rec, "Modbus Rx: (HEX)\n", rx, rx_length);
             record(&rec, kEchoMismatch);
-            return fail(rec, -4, "wrong echo: the answer is not the request written back");
+            return fail(&rec, -4, "wrong echo: the answer is not the request written back");
         }
     }
 
@@ -312,5 +342,5 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
     dump_hex(&rec, "Modbus Rx: (HEX)\n", rx, rx_length);
     record(&rec, kSuccess);
     gvMobus_Error.clear();
-    return close_record(rec, 1);
+    return close_record(&rec, 1);
 }

@@ -29,7 +29,7 @@ bool uart_probe_port(int n) {
 int Get_Windows_Device_info(const char* path) {
     std::string content;
     for (const std::string& name : ListPresentDeviceNames()) content += name + "\n";
-    uart_write_file(path, content);
+    if (uart_write_file(path, content) >= 0 && !ComMapErrorText().empty()) uart_note("");
     return 0;
 }
 

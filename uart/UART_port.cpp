@@ -6,6 +6,7 @@
 #include "modbus/Modbus.h"
 #include "model/shared.h"
 #include "model/status.h"
+#include "platform/com_map.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"
 #include "uart/UART.h"
@@ -21,7 +22,10 @@ void uart_status_text(const char* text) {
 }
 
 void uart_note(const std::string& text) {
-    SetCtrlVal(gvCommu, COMMU_REASON, text.c_str());
+    // A COM map that cannot be read or saved explains ports that are missing or renumbered.
+    const std::string map = ComMapErrorText();
+    const std::string shown = map.empty() ? text : text.empty() ? map : text + "; " + map;
+    SetCtrlVal(gvCommu, COMMU_REASON, shown.c_str());
 }
 
 void uart_note_request_failure(const std::string& otherwise) {
