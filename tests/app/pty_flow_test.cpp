@@ -10,6 +10,7 @@
 #include "modbus/Modbus.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"
+#include "pvm/ZKL_PVM_panel.h"
 #include "sim/zkl_sim.h"
 #include "tests/app/tool_fixture.h"
 #include "tests/support/sim_process.h"
@@ -105,12 +106,16 @@ TEST_F(PtyFlowTest, PollingRecoversWhenTheDeviceComesBack) {
     ASSERT_TRUE(run_until([&] { return text(gvZKL_PVM, kStatusCh1) == "NG"; }, 10.0));
     EXPECT_NE(ComLastErrorText(kPort).find("device gone"), std::string::npos)
         << ComLastErrorText(kPort);
+    // The PV monitor's red line says so too.
+    EXPECT_NE(text(gvZKL_PVM, PVM_LOGMSG).find("device gone"), std::string::npos)
+        << text(gvZKL_PVM, PVM_LOGMSG);
 
     serve(config);
     ASSERT_TRUE(run_until([&] { return text(gvZKL_PVM, kStatusCh1) == "OK"; }, 10.0))
         << ComLastErrorText(kPort);
     EXPECT_EQ(text(gvZKL_PVM, kPvCh1), "25.0");
     EXPECT_EQ(ComLastErrorText(kPort), "");
+    EXPECT_EQ(text(gvZKL_PVM, PVM_LOGMSG), "");
 }
 
 }  // namespace
