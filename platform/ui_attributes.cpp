@@ -344,7 +344,6 @@ int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
     QTabWidget* tab = FindTab(panel, tabControl, pageIndex, &status);
     if (!tab) return status;
     if (attribute != ATTR_LABEL_TEXT) return UIE_BAD_ATTRIBUTE;
-    // A page label is plain text: "&" is a character here, not a mnemonic marker.
     tab->setTabText(pageIndex, UiMnemonicSafe(UiText(value)));
     return 0;
 }
