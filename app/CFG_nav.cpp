@@ -1,6 +1,7 @@
 // Opening the configuration panel from the PV monitor, switching its pages and closing it.
 #include "app/CFG_nav.h"
 
+#include "cfg/ZKL_CFG_Cali.h"
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "model/model.h"
@@ -125,15 +126,16 @@ void CFG_Stop_Timers(void) {
     SetCtrlVal(gvOther, OTHER_OP_AUTO, 0);
     SetCtrlAttribute(gvOther, OTHER_OP_INTERVAL, ATTR_DIMMED, 0);
     SetCtrlAttribute(gvOther, OTHER_OP_TIMER, ATTR_ENABLED, 0);
+    gvOP_Pending = 0;  // an unwritten click, which a later auto switch toggle would write
     SetCtrlVal(gvOther, OTHER_TR_AUTO, 0);
     SetCtrlVal(gvOther, OTHER_TR_READ, 0);
     SetCtrlAttribute(gvOther, OTHER_TR_TIMER, ATTR_ENABLED, 0);
     SetCtrlAttribute(gvOther, OTHER_TR_AUTO_TIMER, ATTR_ENABLED, 0);
     // and a pending initialisation, which must not reach whatever module answers next.
     Init_Stop();
-    // Calibration page: readings and a pending store.
-    SetCtrlAttribute(gvCali, CALI_AD_TIMER, ATTR_ENABLED, 0);
-    SetCtrlAttribute(gvCali, CALI_STORE_TIMER, ATTR_ENABLED, 0);
+    // Calibration page: readings and a pending store; a queued range command does not bring
+    // the readings back.
+    Cali_Stop();
 }
 
 int ZKL_CFG_F(int, int event, void*, int, int) {

@@ -44,6 +44,12 @@ void Cali_Reset_State(void) {
     gvW_range_state = gvW_range_addr = gvW_range_data = 0;
 }
 
+void Cali_Stop(void) {
+    Cali_Timer(CALI_AD_TIMER, 0);
+    Cali_Timer(CALI_STORE_TIMER, 0);
+    ADC_Reading = 0;
+}
+
 void Cali_Status(const char* text, int colour) {
     Set_Status(gvCali, CALI_STATUS, text, colour);
 }

@@ -5,6 +5,9 @@
 void Cali_register_callbacks(void);
 // The page's own state back to the program's start: no point active, nothing pending.
 void Cali_Reset_State(void);
+// The configuration panel is closing: the readings and a pending store end, and a range command
+// still queued runs without starting the readings again behind the PV monitor.
+void Cali_Stop(void);
 
 // Channel table and range read.
 int TABLE_F(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
