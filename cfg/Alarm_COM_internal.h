@@ -18,8 +18,6 @@ enum AlarmText {
 };
 const char* Alarm_Text(AlarmText which);
 
-// The configuration panel's PV timer pauses while the page talks to the module.
-void Alarm_Pause_PV(void);
 // Queues a command on the page's timer, replacing any command not yet carried out.
 void Alarm_Queue(int command);
 

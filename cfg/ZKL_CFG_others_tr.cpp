@@ -8,6 +8,7 @@
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_others_internal.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/registers.h"
 #include "model/scaling.h"
@@ -45,9 +46,9 @@ int write_typed_offset(int panel) {
 void run_timer(int panel, int switch_ctrl, int timer) {
     int on = 0;
     GetCtrlVal(panel, switch_ctrl, &on);
-    Other_Stop_PV();
+    CFG_Pause_PV();
     SetCtrlAttribute(panel, timer, ATTR_ENABLED, on ? 1 : 0);
-    if (!on) Other_Resume_PV();
+    if (!on) CFG_Resume_PV();
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ int Tr_Auto_click_F(int panel, int, int event, void*, int, int) {
     SetCtrlAttribute(panel, OTHER_TR_TIMER, ATTR_ENABLED, 0);
     SetCtrlAttribute(panel, OTHER_TR_AUTO_TIMER, ATTR_ENABLED, 0);
     // A Tr switch that was on had paused PV polling.
-    if (reading || adjusting) Other_Resume_PV();
+    if (reading || adjusting) CFG_Resume_PV();
     return 0;
 }
 
@@ -110,7 +111,7 @@ int R_Tr_T_F(int panel, int, int event, void*, int, int) {
         Tr &= ~kTrPending;
     }
     Other_Status("OK", VAL_DK_GREEN);
-    Other_Resume_PV();
+    CFG_Resume_PV();
     return 0;
 }
 
@@ -146,7 +147,7 @@ int Auto_Tr_T_F(int panel, int, int event, void*, int, int) {
         return 0;
     }
     Other_Status("OK", VAL_DK_GREEN);
-    Other_Resume_PV();
+    CFG_Resume_PV();
     return 0;
 }
 
