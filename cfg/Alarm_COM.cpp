@@ -21,12 +21,6 @@ namespace {
 constexpr int kSelectors[4] = {AL_SEL1, AL_SEL2, AL_SEL3, AL_SEL4};
 
 // English, Traditional Chinese, Simplified Chinese.
-const char* const kTexts[][3] = {
-    {"Reading", "讀取中", "读取中"},      {"Writing", "寫入中", "写入中"},
-    {"Read OK", "讀取正確", "读取正确"},  {"Read Error", "讀取錯誤", "读取错误"},
-    {"Write OK", "寫入正確", "写入正确"}, {"Write Error", "寫入錯誤", "写入错误"},
-};
-
 void alarm_status(const char* text, int colour) {
     Set_Status(gvAL, AL_STATUS, text, colour);
 }
@@ -61,8 +55,7 @@ AlarmOutcome outcome(bool good, AlarmText ok, AlarmText error) {
 }  // namespace
 
 const char* Alarm_Text(AlarmText which) {
-    const int lang = gvLang >= 0 && gvLang <= 2 ? gvLang : 0;
-    return kTexts[which][lang];
+    return Lang_status_text(which, gvLang);
 }
 
 void Alarm_Queue(int command) {
