@@ -35,6 +35,13 @@ int show_offset(int panel, int* offset) {
     return r;
 }
 
+// Both read and shown, or NG.
+bool show_tr_and_offset(int panel, int* tr, int* offset) {
+    if (show_tr(panel, tr) >= 0 && show_offset(panel, offset) >= 0) return true;
+    Other_Status("NG", VAL_RED);
+    return false;
+}
+
 int write_typed_offset(int panel) {
     double value = 0;
     GetCtrlVal(panel, OTHER_TR_NEW, &value);
@@ -99,10 +106,7 @@ int Auto_adj_Tr_btn_F(int panel, int, int event, void*, int, int) {
 int R_Tr_T_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_TIMER_TICK) return 0;
     int tr = 0, offset = 0;
-    if (show_tr(panel, &tr) < 0 || show_offset(panel, &offset) < 0) {
-        Other_Status("NG", VAL_RED);
-        return 0;
-    }
+    if (!show_tr_and_offset(panel, &tr, &offset)) return 0;
     if (Tr & kTrPending) {
         if (write_typed_offset(panel) < 0) {
             Other_Status("NG", VAL_RED);  // still pending: the next tick tries again
@@ -134,10 +138,7 @@ int TRoffset_F(int panel, int, int event, void*, int, int) {
 int Auto_Tr_T_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_TIMER_TICK) return 0;
     int tr = 0, offset = 0;
-    if (show_tr(panel, &tr) < 0 || show_offset(panel, &offset) < 0) {
-        Other_Status("NG", VAL_RED);
-        return 0;
-    }
+    if (!show_tr_and_offset(panel, &tr, &offset)) return 0;
     double ambient = 0;
     GetCtrlVal(panel, OTHER_AMBIENT, &ambient);
     int wanted = 0;
