@@ -4,6 +4,7 @@
 
 #include "cfg/Alarm_COM_internal.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/model.h"
 #include "model/registry_ids.h"
@@ -20,12 +21,6 @@ namespace {
 constexpr int kSelectors[4] = {AL_SEL1, AL_SEL2, AL_SEL3, AL_SEL4};
 
 // English, Traditional Chinese, Simplified Chinese.
-const char* const kTexts[][3] = {
-    {"Reading", "讀取中", "读取中"},      {"Writing", "寫入中", "写入中"},
-    {"Read OK", "讀取正確", "读取正确"},  {"Read Error", "讀取錯誤", "读取错误"},
-    {"Write OK", "寫入正確", "写入正确"}, {"Write Error", "寫入錯誤", "写入错误"},
-};
-
 void alarm_status(const char* text, int colour) {
     Set_Status(gvAL, AL_STATUS, text, colour);
 }
@@ -60,14 +55,7 @@ AlarmOutcome outcome(bool good, AlarmText ok, AlarmText error) {
 }  // namespace
 
 const char* Alarm_Text(AlarmText which) {
-    const int lang = gvLang >= 0 && gvLang <= 2 ? gvLang : 0;
-    return kTexts[which][lang];
-}
-
-void Alarm_Pause_PV(void) {
-    int running = 0;
-    GetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, &running);
-    if (running) SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, 0);
+    return Lang_status_text(which, gvLang);
 }
 
 void Alarm_Queue(int command) {
@@ -100,7 +88,7 @@ int AL_click_F(int panel, int control, int event, void*, int, int) {
 
 int Rd_AL_btn_F(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    Alarm_Pause_PV();
+    CFG_Pause_PV();
     // The opening of the panel sets gvAL_idx without a selector: show the alarm read, so its
     // values never appear under another alarm's mark.
     show_selector(gvAL_idx);
@@ -111,7 +99,7 @@ int Rd_AL_btn_F(int, int, int event, void*, int, int) {
 
 int Wt_AL_btn_F(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    Alarm_Pause_PV();
+    CFG_Pause_PV();
     Alarm_Queue(AL_CMD_WRITE);
     alarm_status(Alarm_Text(AL_TXT_WRITING), VAL_BLUE);
     return 0;
@@ -121,7 +109,7 @@ int AL_F(int panel, int control, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     const int id = alarm_field_id(panel, control);
     if (id == 0) return 0;
-    Alarm_Pause_PV();
+    CFG_Pause_PV();
     gvW_AL_addr = Alarm_Field_Register(gvAL_idx, id);
     gvW_AL_data = Alarm_Field_Value(id);
     Alarm_Queue(AL_CMD_WRITE_ONE);
@@ -155,8 +143,6 @@ int RW_AL_COM_F(int, int, int event, void*, int, int) {
     if (shown.text) Set_Status(gvAL, field, shown.text, shown.colour);
     SetCtrlAttribute(gvAL, AL_TIMER, ATTR_ENABLED, 0);
     gvR_W_ALM = AL_CMD_NONE;
-    int pv_on = 0;
-    GetCtrlVal(gvZKL_CFG, CFG_PV_SWITCH, &pv_on);
-    if (pv_on) SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, 1);
+    CFG_Resume_PV();
     return 0;
 }

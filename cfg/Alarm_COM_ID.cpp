@@ -4,6 +4,7 @@
 #include "cfg/Alarm_COM.h"
 #include "cfg/Alarm_COM_internal.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/panels.h"
 #include "model/registers.h"
@@ -66,7 +67,7 @@ int R_ID_BR_btn_F(int, int, int event, void*, int, int) {
 int ID_BR_F(int panel, int control, int event, void*, int, int) {
     if (event != EVENT_COMMIT || panel != gvAL) return 0;
     if (control != AL_ADDR && control != AL_LINE) return 0;
-    Alarm_Pause_PV();
+    CFG_Pause_PV();
     int value = 0;
     GetCtrlVal(gvAL, control, &value);
     gvW_ID_BR_addr = control == AL_ADDR ? REG_ADDR : REG_LINE;

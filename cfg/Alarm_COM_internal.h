@@ -1,25 +1,26 @@
 // Helpers shared by the files of the Alarm & Commu. page; not used outside cfg/Alarm_COM*.
 #pragma once
 
+#include "langs/langs_API_DB.h"
+
 // A status text with its colour, chosen by a command and shown by the timer's common end.
 struct AlarmOutcome {
     const char* text;
     int colour;
 };
 
-// Texts of the page by language (gvLang 0..2; any other code reads English).
+// Texts of the page by language (gvLang 0..2; any other code reads English): the shared status
+// words.
 enum AlarmText {
-    AL_TXT_READING,
-    AL_TXT_WRITING,
-    AL_TXT_READ_OK,
-    AL_TXT_READ_ERR,
-    AL_TXT_WRITE_OK,
-    AL_TXT_WRITE_ERR
+    AL_TXT_READING = LANG_ST_READING,
+    AL_TXT_WRITING = LANG_ST_WRITING,
+    AL_TXT_READ_OK = LANG_ST_READ_OK,
+    AL_TXT_READ_ERR = LANG_ST_READ_ERROR,
+    AL_TXT_WRITE_OK = LANG_ST_WRITE_OK,
+    AL_TXT_WRITE_ERR = LANG_ST_WRITE_ERROR
 };
 const char* Alarm_Text(AlarmText which);
 
-// The configuration panel's PV timer pauses while the page talks to the module.
-void Alarm_Pause_PV(void);
 // Queues a command on the page's timer, replacing any command not yet carried out.
 void Alarm_Queue(int command);
 

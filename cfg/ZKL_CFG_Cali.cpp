@@ -64,14 +64,6 @@ int Cali_Timer_Running(int control) {
     return on;
 }
 
-void Cali_Pause_PV(void) {
-    SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, 0);
-}
-
-void Cali_Resume_PV(void) {
-    if (Get_int_Value(ID_CFG_PV_SWITCH)) SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, 1);
-}
-
 // A second pause while the timer is already stopped keeps what the first one saw: the readings
 // that ran before the first pause still have to come back.
 void Cali_Pause_AD(void) {

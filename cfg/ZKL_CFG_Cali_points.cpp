@@ -4,6 +4,7 @@
 #include "cfg/ZKL_CFG_Cali.h"
 #include "cfg/ZKL_CFG_Cali_state.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/registers.h"
 #include "model/scaling.h"
@@ -62,7 +63,7 @@ void begin_point(int point) {
     if (Mobus_Write(REG_TYPE(gvChan), type, 0.1f) < 0) {
         Cali_Status("Error", VAL_RED);
         // No readings take the PV timer's place, so the live view goes on.
-        Cali_Resume_PV();
+        CFG_Resume_PV();
         return;
     }
     Cali_Show_Type(type);
@@ -83,7 +84,7 @@ void switch_off(int point) {
     gvW_AD_on = 1;
     SetCtrlAttribute(gvCali, CALI_TYPE, ATTR_DIMMED, 0);
     // Without readings there is no store to wait for.
-    if (!store_pending()) Cali_Resume_PV();
+    if (!store_pending()) CFG_Resume_PV();
 }
 
 int reference_value(int point) {
@@ -102,7 +103,7 @@ int Cali_F(int, int control, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     const int point = control - CALI_SW1 + 1;
     if (point < 1 || point > CALI_POINTS) return 0;
-    Cali_Pause_PV();
+    CFG_Pause_PV();
     int on = 0;
     GetCtrlVal(gvCali, control, &on);
     if (!on) {
@@ -152,7 +153,7 @@ int W_AD_F(int, int, int event, void*, int, int) {
         begin_point(next);
         return 0;
     }
-    Cali_Resume_PV();
+    CFG_Resume_PV();
     return 0;
 }
 
@@ -170,6 +171,6 @@ int Out_Cali_F(int, int, int event, void*, int, int) {
         SetCtrlAttribute(gvCali, switch_of(p), ATTR_DIMMED, 0);
         SetCtrlVal(gvCali, switch_of(p), 0);
     }
-    Cali_Resume_PV();
+    CFG_Resume_PV();
     return 0;
 }

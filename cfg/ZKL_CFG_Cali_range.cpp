@@ -3,6 +3,7 @@
 #include "cfg/ZKL_CFG_Cali.h"
 #include "cfg/ZKL_CFG_Cali_state.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/model.h"
 #include "model/registers.h"
@@ -44,7 +45,7 @@ int VAL_F(int, int control, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     const int k = range_of_field(control);
     if (k < 0) return 0;
-    Cali_Pause_PV();
+    CFG_Pause_PV();
     Cali_Pause_AD();
     double value = 0;
     GetCtrlVal(gvCali, control, &value);
@@ -57,7 +58,7 @@ int VAL_F(int, int control, int event, void*, int, int) {
 
 int btn_W_range_F(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    Cali_Pause_PV();
+    CFG_Pause_PV();
     Cali_Pause_AD();
     Cali_Timer(CALI_RANGE_W_TIMER, 1);
     gvW_range_state = kAllRanges;
@@ -81,14 +82,14 @@ int T_Set_Range_F(int, int, int event, void*, int, int) {
             Cali_Status("OK", VAL_DK_GREEN);
     }
     gvW_range_state = kNone;
-    Cali_Resume_PV();
+    CFG_Resume_PV();
     Cali_Resume_AD();
     return 0;
 }
 
 int Cali_type_Set_F(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    Cali_Pause_PV();
+    CFG_Pause_PV();
     Cali_Timer(CALI_TYPE_TIMER, 1);
     return 0;
 }
@@ -100,6 +101,6 @@ int T_W_Type_F(int, int, int event, void*, int, int) {
     GetCtrlVal(gvCali, CALI_TYPE, &code);
     // A good write leaves the status as it was; the live view goes on either way.
     if (Mobus_Write(REG_TYPE(gvChan), code, 0.1f) < 0) Cali_Status("Error", VAL_RED);
-    Cali_Resume_PV();
+    CFG_Resume_PV();
     return 0;
 }

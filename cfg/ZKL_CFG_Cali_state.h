@@ -25,11 +25,6 @@ void Cali_Status(const char* text, int colour);
 void Cali_Timer(int control, int on);
 int Cali_Timer_Running(int control);
 
-// The configuration panel's PV timer: stopped while the page talks to the module, running again
-// afterwards when the PV read switch is on.
-void Cali_Pause_PV(void);
-void Cali_Resume_PV(void);
-
 // The AD readings: stopped for a channel pick or a range command, remembering that they ran;
 // started again once neither the range read nor a range write is still waiting.
 void Cali_Pause_AD(void);

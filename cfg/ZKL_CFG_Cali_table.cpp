@@ -3,6 +3,7 @@
 #include "cfg/ZKL_CFG_Cali.h"
 #include "cfg/ZKL_CFG_Cali_state.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/model.h"
 #include "model/registers.h"
@@ -19,7 +20,7 @@ enum { kMarked = 0xFFCC00, kUnmarked = 0xECE9D8 };
 
 int TABLE_F(int, int, int event, void*, int, int column) {
     if (event != EVENT_COMMIT || column < 1 || column > 4) return 0;
-    Cali_Pause_PV();
+    CFG_Pause_PV();
     Cali_Pause_AD();
     gvChan = column;
     for (int c = 1; c <= 4; ++c)
@@ -49,7 +50,7 @@ int R_HL_value_F(int, int, int event, void*, int, int) {
             Cali_Status("OK", VAL_DK_GREEN);
         }
     }
-    Cali_Resume_PV();
+    CFG_Resume_PV();
     Cali_Resume_AD();
     return 0;
 }

@@ -45,13 +45,3 @@ void Others_register_callbacks(void) {
 void Other_Status(const char* text, int colour) {
     Set_Status(gvOther, OTHER_STATUS, text, colour);
 }
-
-void Other_Stop_PV(void) {
-    SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, 0);
-}
-
-void Other_Resume_PV(void) {
-    int reading = 0;
-    GetCtrlVal(gvZKL_CFG, CFG_PV_SWITCH, &reading);
-    if (reading) SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, 1);
-}

@@ -4,6 +4,7 @@
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_others_internal.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/registers.h"
 #include "model/shared.h"
@@ -11,7 +12,7 @@
 
 int Init_Paras_btn_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    Other_Stop_PV();
+    CFG_Pause_PV();
     SetCtrlAttribute(panel, OTHER_INIT_TIMER, ATTR_ENABLED, 1);
     Other_Status("Initing", VAL_BLUE);
     return 0;
@@ -25,7 +26,7 @@ int Init_T_F(int panel, int control, int event, void*, int, int) {
     }
     Other_Status("Init OK", VAL_DK_GREEN);
     SetCtrlAttribute(panel, control, ATTR_ENABLED, 0);
-    Other_Resume_PV();
+    CFG_Resume_PV();
     return 0;
 }
 

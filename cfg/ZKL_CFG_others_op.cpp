@@ -4,6 +4,7 @@
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_others_internal.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/registers.h"
 #include "model/shared.h"
@@ -40,7 +41,7 @@ int write_pending(void) {
 void fail(int panel, int control) {
     Other_Status("NG", VAL_RED);
     SetCtrlAttribute(panel, control, ATTR_ENABLED, 0);
-    Other_Resume_PV();
+    CFG_Resume_PV();
 }
 
 void auto_step(int panel, int control) {
@@ -58,7 +59,7 @@ void auto_step(int panel, int control) {
         SetCtrlAttribute(panel, OTHER_OP_INTERVAL, ATTR_DIMMED, 0);
     }
     Other_Status("OK", VAL_DK_GREEN);
-    Other_Resume_PV();
+    CFG_Resume_PV();
 }
 
 void manual_step(int panel, int control) {
@@ -66,14 +67,14 @@ void manual_step(int panel, int control) {
     // pair would set channel 1's SV (register 0) to 0.
     if (!gvOP_Pending) {
         SetCtrlAttribute(panel, control, ATTR_ENABLED, 0);
-        Other_Resume_PV();
+        CFG_Resume_PV();
         return;
     }
     if (write_pending() < 0) return fail(panel, control);
     gvOP_Pending = 0;
     SetCtrlAttribute(panel, control, ATTR_ENABLED, 0);
     Other_Status("OK", VAL_DK_GREEN);
-    Other_Resume_PV();
+    CFG_Resume_PV();
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ int OP_TB_F(int panel, int control, int event, void*, int row, int column) {
 
 int At_OP_btn_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    Other_Stop_PV();
+    CFG_Pause_PV();
     SetCtrlAttribute(panel, OTHER_OP_INTERVAL, ATTR_DIMMED, 1);
     double seconds = 0;
     GetCtrlVal(panel, OTHER_OP_INTERVAL, &seconds);

@@ -8,6 +8,7 @@
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_others_internal.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/registers.h"
 #include "model/scaling.h"
@@ -34,6 +35,13 @@ int show_offset(int panel, int* offset) {
     return r;
 }
 
+// Both read and shown, or NG.
+bool show_tr_and_offset(int panel, int* tr, int* offset) {
+    if (show_tr(panel, tr) >= 0 && show_offset(panel, offset) >= 0) return true;
+    Other_Status("NG", VAL_RED);
+    return false;
+}
+
 int write_typed_offset(int panel) {
     double value = 0;
     GetCtrlVal(panel, OTHER_TR_NEW, &value);
@@ -45,9 +53,9 @@ int write_typed_offset(int panel) {
 void run_timer(int panel, int switch_ctrl, int timer) {
     int on = 0;
     GetCtrlVal(panel, switch_ctrl, &on);
-    Other_Stop_PV();
+    CFG_Pause_PV();
     SetCtrlAttribute(panel, timer, ATTR_ENABLED, on ? 1 : 0);
-    if (!on) Other_Resume_PV();
+    if (!on) CFG_Resume_PV();
 }
 
 }  // namespace
@@ -80,7 +88,7 @@ int Tr_Auto_click_F(int panel, int, int event, void*, int, int) {
     SetCtrlAttribute(panel, OTHER_TR_TIMER, ATTR_ENABLED, 0);
     SetCtrlAttribute(panel, OTHER_TR_AUTO_TIMER, ATTR_ENABLED, 0);
     // A Tr switch that was on had paused PV polling.
-    if (reading || adjusting) Other_Resume_PV();
+    if (reading || adjusting) CFG_Resume_PV();
     return 0;
 }
 
@@ -98,10 +106,7 @@ int Auto_adj_Tr_btn_F(int panel, int, int event, void*, int, int) {
 int R_Tr_T_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_TIMER_TICK) return 0;
     int tr = 0, offset = 0;
-    if (show_tr(panel, &tr) < 0 || show_offset(panel, &offset) < 0) {
-        Other_Status("NG", VAL_RED);
-        return 0;
-    }
+    if (!show_tr_and_offset(panel, &tr, &offset)) return 0;
     if (Tr & kTrPending) {
         if (write_typed_offset(panel) < 0) {
             Other_Status("NG", VAL_RED);  // still pending: the next tick tries again
@@ -110,7 +115,7 @@ int R_Tr_T_F(int panel, int, int event, void*, int, int) {
         Tr &= ~kTrPending;
     }
     Other_Status("OK", VAL_DK_GREEN);
-    Other_Resume_PV();
+    CFG_Resume_PV();
     return 0;
 }
 
@@ -133,10 +138,7 @@ int TRoffset_F(int panel, int, int event, void*, int, int) {
 int Auto_Tr_T_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_TIMER_TICK) return 0;
     int tr = 0, offset = 0;
-    if (show_tr(panel, &tr) < 0 || show_offset(panel, &offset) < 0) {
-        Other_Status("NG", VAL_RED);
-        return 0;
-    }
+    if (!show_tr_and_offset(panel, &tr, &offset)) return 0;
     double ambient = 0;
     GetCtrlVal(panel, OTHER_AMBIENT, &ambient);
     int wanted = 0;
@@ -146,7 +148,7 @@ int Auto_Tr_T_F(int panel, int, int event, void*, int, int) {
         return 0;
     }
     Other_Status("OK", VAL_DK_GREEN);
-    Other_Resume_PV();
+    CFG_Resume_PV();
     return 0;
 }
 

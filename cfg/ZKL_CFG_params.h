@@ -50,7 +50,7 @@ int DO_set_F(int panel, int control, int event, void* callbackData, int eventDat
 int At_DO_btn_F(int panel, int control, int event, void* callbackData, int eventData1,
                 int eventData2);
 int T_W_DO_F(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
-// The PV timer runs again when the PV read switch is on (after any other work of the panel).
-void CFG_Resume_PV(void);
-// Stops the PV timer while other work of the panel is pending.
+// The PV timer, owned by the live view: every page of the panel stops it while a command of its
+// own is pending and starts it again at the end, when the PV read switch is on.
 void CFG_Pause_PV(void);
+void CFG_Resume_PV(void);

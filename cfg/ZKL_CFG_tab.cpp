@@ -3,6 +3,7 @@
 #include "cfg/ZKL_CFG.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "cfg/ZKL_CFG_params.h"
+#include "langs/langs_API_DB.h"
 #include "model/model.h"
 #include "model/registry_ids.h"
 #include "model/shared.h"
@@ -13,17 +14,8 @@ int gvR_W_Paras = PARAS_IDLE;
 
 namespace {
 
-enum { kReading, kWriting, kReadOk, kReadError, kWriteOk, kWriteError, kNoSelect };
-
-const char* const kTexts[][3] = {
-    {"Reading", "讀取中", "读取中"},       {"Writing", "寫入中", "写入中"},
-    {"Read OK", "讀取正確", "读取正确"},   {"Read Error", "讀取錯誤", "读取错误"},
-    {"Write OK", "寫入正確", "写入正确"},  {"Write Error", "寫入錯誤", "写入错误"},
-    {"No Select", "沒選擇CH", "没选择CH"},
-};
-
-const char* text_of(int which) {
-    return kTexts[which][gvLang >= 0 && gvLang <= 2 ? gvLang : 0];
+const char* text_of(int meaning) {
+    return Lang_status_text(meaning, gvLang);
 }
 
 void show(const char* text, int colour) {
@@ -55,13 +47,13 @@ int write_selected(bool* any) {
 
 int Rd_Paras_btn_F(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    queue(PARAS_READ, text_of(kReading));
+    queue(PARAS_READ, text_of(LANG_ST_READING));
     return 0;
 }
 
 int Wt_Paras_btn_F(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    queue(PARAS_WRITE, text_of(kWriting));
+    queue(PARAS_WRITE, text_of(LANG_ST_WRITING));
     return 0;
 }
 
@@ -88,7 +80,7 @@ int T_R_W_Paras_F(int, int, int event, void*, int, int) {
         case PARAS_READ: {
             int r = Read_FW_Version();
             if (r > 0) r = Read_All_Paras(gvChan);
-            text = text_of(r > 0 ? kReadOk : kReadError);
+            text = text_of(r > 0 ? LANG_ST_READ_OK : LANG_ST_READ_ERROR);
             colour = r > 0 ? VAL_DK_GREEN : VAL_RED;
             break;
         }
@@ -100,17 +92,17 @@ int T_R_W_Paras_F(int, int, int event, void*, int, int) {
             else
                 r = write_selected(&any);
             if (!any) {
-                text = text_of(kNoSelect);
+                text = text_of(LANG_ST_NO_SELECT);
                 colour = VAL_RED;
             } else {
-                text = text_of(r > 0 ? kWriteOk : kWriteError);
+                text = text_of(r > 0 ? LANG_ST_WRITE_OK : LANG_ST_WRITE_ERROR);
                 colour = r > 0 ? VAL_DK_GREEN : VAL_RED;
             }
             break;
         }
         case PARAS_WRITE_SINGLE: {
             const int r = Write_single_Paras(gvChan);
-            text = text_of(r < 0 ? kWriteError : kWriteOk);
+            text = text_of(r < 0 ? LANG_ST_WRITE_ERROR : LANG_ST_WRITE_OK);
             colour = r < 0 ? VAL_RED : VAL_DK_GREEN;
             break;
         }

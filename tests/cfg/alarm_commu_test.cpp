@@ -1,11 +1,9 @@
 // The module's slave address and line setting on the Alarm & Commu. page against the simulated
 // module: reading them, changing them, and the tool following at once through the
 // communication panel.
-#include <QApplication>
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTest>
-#include <QWheelEvent>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "model/shared.h"
 #include "platform/ui.h"
 #include "tests/cfg/alarm_fixture.h"
+#include "tests/support/wheel.h"
 #include "uart/UART_panel.h"
 
 // The page reaches the communication panel by these numbers.
@@ -189,16 +188,6 @@ TEST_F(AlarmCommuTest, FailedReopenIsAWriteError) {
     EXPECT_EQ(gvCOM, 9);
     EXPECT_EQ(text(gvAL, AL_ADDR_STATUS), "Write Error");
     EXPECT_EQ(text(gvCommu, COMMU_STATUS).find("NG") != std::string::npos, true);
-}
-
-void Wheel(QWidget* control, int delta) {
-    const QPoint at = control->rect().center();
-    QWidget* under = control->childAt(at) ? control->childAt(at) : control;
-    const QPoint local = under->mapFrom(control, at);
-    QWheelEvent wheel(QPointF(local), QPointF(under->mapToGlobal(local)), QPoint(),
-                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QApplication::instance()->notify(under, &wheel);
 }
 
 // A stray turn of the wheel must never change the module's address or line setting, whether

@@ -15,6 +15,7 @@
 #include "platform/serial_backend.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"
+#include "tests/cfg/cfg_fixture.h"
 #include "uart/UART_panel.h"
 
 namespace {
@@ -66,30 +67,25 @@ void AlarmPageTest::TearDown() {
 }
 
 void AlarmPageTest::tick() {
-    int result = 0;
-    CallCtrlCallback(gvAL, AL_TIMER, EVENT_TIMER_TICK, 0, 0, &result);
+    CfgTick(gvAL, AL_TIMER);
 }
 
 bool AlarmPageTest::timer_on() const {
-    int on = -1;
-    GetCtrlAttribute(gvAL, AL_TIMER, ATTR_ENABLED, &on);
-    return on == 1;
+    return CfgTimerOn(gvAL, AL_TIMER);
 }
 
 bool AlarmPageTest::pv_timer_on() const {
-    int on = -1;
-    GetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, &on);
-    return on == 1;
+    return CfgTimerOn(gvZKL_CFG, CFG_PVTIMER);
 }
 
 QWidget* AlarmPageTest::widget(int panel, int control) const {
-    return qobject_cast<QWidget*>(UiControlObject(panel, control));
+    return CfgWidget(panel, control);
 }
 
 void AlarmPageTest::click(int panel, int control) {
     QWidget* w = widget(panel, control);
     ASSERT_NE(w, nullptr) << control;
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+    CfgClickLeftEnd(w);
 }
 
 void AlarmPageTest::type(int panel, int control, const std::string& text) {
@@ -109,15 +105,11 @@ void AlarmPageTest::key(int panel, int control, int qt_key) {
 }
 
 std::string AlarmPageTest::text(int panel, int control) const {
-    std::string s;
-    GetCtrlVal(panel, control, &s);
-    return s;
+    return CfgText(panel, control);
 }
 
 int AlarmPageTest::colour(int panel, int control) const {
-    int c = -1;
-    GetCtrlAttribute(panel, control, ATTR_TEXT_COLOR, &c);
-    return c;
+    return CfgColour(panel, control);
 }
 
 int AlarmPageTest::value(int panel, int control) const {

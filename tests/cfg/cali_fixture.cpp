@@ -1,8 +1,6 @@
 #include "tests/cfg/cali_fixture.h"
 
 #include <QAbstractSpinBox>
-#include <QLineEdit>
-#include <QTableWidget>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -10,15 +8,6 @@
 #include "cfg/ZKL_CFG_panel.h"
 #include "model/shared.h"
 #include "platform/ui.h"
-#include "platform/ui_test_access.h"
-
-namespace {
-
-QWidget* Widget(int panel, int ctrl) {
-    return qobject_cast<QWidget*>(UiControlObject(panel, ctrl));
-}
-
-}  // namespace
 
 void CaliTest::SetUp() {
     CfgModuleTest::SetUp();
@@ -35,50 +24,39 @@ void CaliTest::SetUp() {
 }
 
 void CaliTest::clickChannel(int channel) {
-    auto* table = qobject_cast<QTableWidget*>(Widget(gvCali, CALI_TABLE));
-    ASSERT_NE(table, nullptr);
-    const QPoint at = table->visualItemRect(table->item(0, channel - 1)).center();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+    CfgClickCell(gvCali, CALI_TABLE, channel);
 }
 
 void CaliTest::clickPoint(int point) {
-    QWidget* box = Widget(gvCali, CALI_SW1 + point - 1);
+    QWidget* box = CfgWidget(gvCali, CALI_SW1 + point - 1);
     ASSERT_NE(box, nullptr);
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    CfgClickLeftEnd(box);
 }
 
 void CaliTest::clickButton(int ctrl) {
-    QWidget* b = Widget(gvCali, ctrl);
+    QWidget* b = CfgWidget(gvCali, ctrl);
     ASSERT_NE(b, nullptr);
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
 void CaliTest::typeInto(int ctrl, const std::string& text) {
-    auto* spin = qobject_cast<QAbstractSpinBox*>(Widget(gvCali, ctrl));
+    auto* spin = qobject_cast<QAbstractSpinBox*>(CfgWidget(gvCali, ctrl));
     ASSERT_NE(spin, nullptr);
-    spin->setFocus();
-    spin->selectAll();
-    QTest::keyClicks(spin, QString::fromStdString(text));
-    QTest::keyClick(spin, Qt::Key_Return);
+    CfgTypeInto(spin, text);
 }
 
 bool CaliTest::tick(int timer) {
     if (!running(timer)) return false;
-    int result = 0;
-    CallCtrlCallback(gvCali, timer, EVENT_TIMER_TICK, 0, 0, &result);
+    CfgTick(gvCali, timer);
     return true;
 }
 
 bool CaliTest::running(int timer) const {
-    int on = 0;
-    GetCtrlAttribute(gvCali, timer, ATTR_ENABLED, &on);
-    return on != 0;
+    return CfgTimerOn(gvCali, timer);
 }
 
 bool CaliTest::pvRunning() const {
-    int on = 0;
-    GetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, &on);
-    return on != 0;
+    return CfgTimerOn(gvZKL_CFG, CFG_PVTIMER);
 }
 
 double CaliTest::interval(int timer) const {
@@ -92,9 +70,7 @@ std::string CaliTest::status() const {
 }
 
 int CaliTest::statusColour() const {
-    int c = -1;
-    GetCtrlAttribute(gvCali, CALI_STATUS, ATTR_TEXT_COLOR, &c);
-    return c;
+    return CfgColour(gvCali, CALI_STATUS);
 }
 
 int CaliTest::value(int ctrl) const {
@@ -110,9 +86,7 @@ double CaliTest::number(int ctrl) const {
 }
 
 bool CaliTest::dimmed(int ctrl) const {
-    int d = 0;
-    GetCtrlAttribute(gvCali, ctrl, ATTR_DIMMED, &d);
-    return d != 0;
+    return CfgAttr(gvCali, ctrl, ATTR_DIMMED) == 1;
 }
 
 bool CaliTest::on(int ctrl) const {
@@ -120,9 +94,7 @@ bool CaliTest::on(int ctrl) const {
 }
 
 int CaliTest::cellColour(int column) const {
-    int c = -1;
-    GetTableCellAttribute(gvCali, CALI_TABLE, MakePoint(column, 1), ATTR_TEXT_BGCOLOR, &c);
-    return c;
+    return CfgCellColour(gvCali, CALI_TABLE, column);
 }
 
 void CaliTest::mark() {

@@ -1,5 +1,10 @@
 #include "tests/cfg/cfg_fixture.h"
 
+#include <QAbstractSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QWidget>
+
 #include "app/Menu.h"
 #include "app/main.h"
 #include "cfg/ZKL_CFG.h"
@@ -7,6 +12,7 @@
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"
 #include "platform/ui.h"
+#include "platform/ui_test_access.h"
 #include "tests/support/silencing_backend.h"
 #include "uart/UART.h"
 
@@ -59,4 +65,57 @@ void CfgModuleTest::SetUp() {
 
 void CfgModuleTest::TearDown() {
     CfgPanelTest::TearDown();
+}
+
+QWidget* CfgWidget(int panel, int ctrl) {
+    return qobject_cast<QWidget*>(UiControlObject(panel, ctrl));
+}
+
+int CfgTick(int panel, int timer) {
+    int result = 0;
+    return CallCtrlCallback(panel, timer, EVENT_TIMER_TICK, 0, 0, &result);
+}
+
+int CfgAttr(int panel, int ctrl, int attr) {
+    int v = -1;
+    GetCtrlAttribute(panel, ctrl, attr, &v);
+    return v;
+}
+
+bool CfgTimerOn(int panel, int timer) {
+    return CfgAttr(panel, timer, ATTR_ENABLED) == 1;
+}
+
+int CfgColour(int panel, int ctrl) {
+    return CfgAttr(panel, ctrl, ATTR_TEXT_COLOR);
+}
+
+std::string CfgText(int panel, int ctrl) {
+    std::string s;
+    GetCtrlVal(panel, ctrl, &s);
+    return s;
+}
+
+int CfgCellColour(int panel, int table, int column) {
+    int c = -1;
+    GetTableCellAttribute(panel, table, MakePoint(column, 1), ATTR_TEXT_BGCOLOR, &c);
+    return c;
+}
+
+void CfgClickLeftEnd(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+}
+
+void CfgClickCell(int panel, int table, int column) {
+    auto* t = qobject_cast<QTableWidget*>(CfgWidget(panel, table));
+    ASSERT_NE(t, nullptr);
+    const QRect cell = t->visualItemRect(t->item(0, column - 1));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void CfgTypeInto(QAbstractSpinBox* spin, const std::string& text) {
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, QString::fromStdString(text));
+    QTest::keyClick(spin, Qt::Key_Return);
 }

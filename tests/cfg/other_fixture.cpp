@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 #include <algorithm>
 
@@ -12,6 +11,7 @@
 #include "cfg/ZKL_CFG_panel.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"
+#include "tests/cfg/cfg_fixture.h"
 #include "tests/support/silencing_backend.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 void ignore_popup(const std::string&, const std::string&) {}
 
 QWidget* widget(int ctrl) {
-    return qobject_cast<QWidget*>(UiControlObject(gvOther, ctrl));
+    return CfgWidget(gvOther, ctrl);
 }
 
 }  // namespace
@@ -43,31 +43,26 @@ void OtherTest::click(int ctrl) {
     ASSERT_NE(w, nullptr) << "control " << ctrl;
     ASSERT_TRUE(w->isVisible()) << "control " << ctrl;
     // A switch reacts to its box and text only, at its left end.
-    const QPoint at = qobject_cast<QCheckBox*>(w) ? QPoint(8, w->height() / 2) : w->rect().center();
-    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    if (qobject_cast<QCheckBox*>(w))
+        CfgClickLeftEnd(w);
+    else
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
 void OtherTest::clickCell(int column) {
-    auto* table = qobject_cast<QTableWidget*>(widget(OTHER_OP_TABLE));
-    ASSERT_NE(table, nullptr);
-    const QRect cell = table->visualItemRect(table->item(0, column - 1));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    CfgClickCell(gvOther, OTHER_OP_TABLE, column);
 }
 
 void OtherTest::type(int ctrl, const std::string& text) {
     auto* spin = qobject_cast<QAbstractSpinBox*>(widget(ctrl));
     ASSERT_NE(spin, nullptr) << "control " << ctrl;
     ASSERT_TRUE(spin->isVisible()) << "control " << ctrl;
-    spin->setFocus();
-    spin->selectAll();
-    QTest::keyClicks(spin, QString::fromStdString(text));
-    QTest::keyClick(spin, Qt::Key_Return);
+    CfgTypeInto(spin, text);
 }
 
 bool OtherTest::tick(int timer) {
     if (!enabled(gvOther, timer)) return false;
-    int result = 0;
-    CallCtrlCallback(gvOther, timer, EVENT_TIMER_TICK, 0, 0, &result);
+    CfgTick(gvOther, timer);
     return true;
 }
 
@@ -95,33 +90,23 @@ std::string OtherTest::shown(int ctrl) const {
 }
 
 std::string OtherTest::status() const {
-    std::string s;
-    GetCtrlVal(gvOther, OTHER_STATUS, &s);
-    return s;
+    return CfgText(gvOther, OTHER_STATUS);
 }
 
 int OtherTest::statusColour() const {
-    int c = -1;
-    GetCtrlAttribute(gvOther, OTHER_STATUS, ATTR_TEXT_COLOR, &c);
-    return c;
+    return CfgColour(gvOther, OTHER_STATUS);
 }
 
 int OtherTest::cellColour(int column) const {
-    int c = -1;
-    GetTableCellAttribute(gvOther, OTHER_OP_TABLE, MakePoint(column, 1), ATTR_TEXT_BGCOLOR, &c);
-    return c;
+    return CfgCellColour(gvOther, OTHER_OP_TABLE, column);
 }
 
 bool OtherTest::visible(int ctrl) const {
-    int v = -1;
-    GetCtrlAttribute(gvOther, ctrl, ATTR_VISIBLE, &v);
-    return v == 1;
+    return CfgAttr(gvOther, ctrl, ATTR_VISIBLE) == 1;
 }
 
 bool OtherTest::dimmed(int ctrl) const {
-    int v = -1;
-    GetCtrlAttribute(gvOther, ctrl, ATTR_DIMMED, &v);
-    return v == 1;
+    return CfgAttr(gvOther, ctrl, ATTR_DIMMED) == 1;
 }
 
 void OtherTest::pvReading(bool on) {

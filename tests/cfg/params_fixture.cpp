@@ -22,13 +22,9 @@ int hex_byte(const std::string& line, size_t at) {
     return static_cast<int>(std::stoul(line.substr(at, 2), nullptr, 16));
 }
 
-QWidget* widget(int panel, int control) {
-    return qobject_cast<QWidget*>(UiControlObject(panel, control));
-}
-
 // Where a mouse or key event on a control lands: a spin box's own text field.
 QWidget* target(int panel, int control) {
-    QWidget* w = widget(panel, control);
+    QWidget* w = CfgWidget(panel, control);
     if (auto* s = qobject_cast<QAbstractSpinBox*>(w))
         if (QLineEdit* e = s->findChild<QLineEdit*>()) return e;
     return w;
@@ -54,24 +50,21 @@ void ParamsTest::TearDown() {
 }
 
 void ParamsTest::tick_rw() {
-    int r = 0;
-    ASSERT_GE(CallCtrlCallback(gvCFG, CFG_PAGE_RW_TIMER, EVENT_TIMER_TICK, 0, 0, &r), 0);
+    ASSERT_GE(CfgTick(gvCFG, CFG_PAGE_RW_TIMER), 0);
 }
 
 void ParamsTest::tick_pv() {
-    int r = 0;
-    ASSERT_GE(CallCtrlCallback(gvZKL_CFG, CFG_PVTIMER, EVENT_TIMER_TICK, 0, 0, &r), 0);
+    ASSERT_GE(CfgTick(gvZKL_CFG, CFG_PVTIMER), 0);
 }
 
 void ParamsTest::tick_do() {
-    int r = 0;
-    ASSERT_GE(CallCtrlCallback(gvZKL_CFG, CFG_DO_TIMER, EVENT_TIMER_TICK, 0, 0, &r), 0);
+    ASSERT_GE(CfgTick(gvZKL_CFG, CFG_DO_TIMER), 0);
 }
 
 void ParamsTest::click(int panel, int control) {
     QWidget* w = target(panel, control);
     ASSERT_NE(w, nullptr) << "control " << control;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(8, w->height() / 2));
+    CfgClickLeftEnd(w);
 }
 
 void ParamsTest::type_in(int panel, int control, const std::string& text) {
@@ -102,21 +95,15 @@ int ParamsTest::value(int panel, int control) const {
 }
 
 int ParamsTest::colour(int panel, int control) const {
-    int c = -1;
-    GetCtrlAttribute(panel, control, ATTR_TEXT_COLOR, &c);
-    return c;
+    return CfgColour(panel, control);
 }
 
 int ParamsTest::enabled(int panel, int control) const {
-    int v = -1;
-    GetCtrlAttribute(panel, control, ATTR_ENABLED, &v);
-    return v;
+    return CfgAttr(panel, control, ATTR_ENABLED);
 }
 
 int ParamsTest::dimmed(int panel, int control) const {
-    int v = -1;
-    GetCtrlAttribute(panel, control, ATTR_DIMMED, &v);
-    return v;
+    return CfgAttr(panel, control, ATTR_DIMMED);
 }
 
 double ParamsTest::interval(int panel, int control) const {

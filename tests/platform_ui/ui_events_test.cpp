@@ -1,6 +1,5 @@
 // User actions reach callbacks, program actions never do.
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,15 +8,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QSpontaneKeyEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
-#include <QWheelEvent>
 
 #include "tests/platform_ui/ui_fixture.h"
+#include "tests/support/wheel.h"
 
 using Events = std::vector<UiEvent>;
 
@@ -287,22 +285,6 @@ TEST_F(UiPanelTest, CallCtrlCallbackAndCallMenuCallbackRunAtOnce) {
     GetMenuBarAttribute(bar, kStart, ATTR_CHECKED, &checked);
     EXPECT_EQ(checked, 0);
 }
-
-namespace {
-
-// A wheel turn as the window system delivers it: to the widget under the pointer, passed on to
-// the parents while nobody accepts it.
-void Wheel(QWidget* control, int delta) {
-    const QPoint at = control->rect().center();
-    QWidget* under = control->childAt(at) ? control->childAt(at) : control;
-    const QPoint local = under->mapFrom(control, at);
-    QWheelEvent wheel(QPointF(local), QPointF(under->mapToGlobal(local)), QPoint(),
-                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QApplication::instance()->notify(under, &wheel);
-}
-
-}  // namespace
 
 TEST_F(UiPanelTest, WheelOverAFieldOrRingNotBeingEditedScrollsThePageInstead) {
     Show();
