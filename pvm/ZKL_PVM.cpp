@@ -12,10 +12,12 @@
 
 int gvlog_On = 0;                            // 1 while completed polling cycles are recorded
 double gvPV_last[4] = {NAN, NAN, NAN, NAN};  // latest PV of Ch1..4 as a number, for the trend
+int gvPVM_Retry_Chan = 0;  // channel whose Tr or offset read failed on the last tick, or 0
 
 void PVM_Reset_State(void) {
     gvlog_On = 0;
     for (double& v : gvPV_last) v = NAN;
+    gvPVM_Retry_Chan = 0;
 }
 
 void PVM_register_callbacks(void) {
@@ -40,6 +42,7 @@ void Rd_PV_F(int, int menuItem, void*, int) {
         for (int n = 1; n <= 4; ++n) Set_Status_Id(ID_PVM_STATUS(n), "---", VAL_WHITE);
     }
     gvChan = 1;
+    gvPVM_Retry_Chan = 0;
 }
 
 void PVM_Commu_F(int, int, void*, int) {
