@@ -2,6 +2,8 @@
 // communication panel's callbacks.
 #include "uart/UART.h"
 
+#include <string>
+
 #include "platform/ui.h"
 #include "uart/UART_internal.h"
 
@@ -11,12 +13,14 @@ int gvHW = 0;                   // hardware code of the module the scan found
 int gvFW = 0;                   // firmware code of the module the scan found
 bool gvPickReleased = false;    // a port-list release was handled; its commit is still to come
 double gvPickReleasedAt = 0.0;  // when that release was handled (seconds, platform/clock.h)
+std::string gvInventoryNote;    // first failure of the last inventory run, or empty
 
 void UART_Reset_State(void) {
     gvBAUD_idx = gvRTU_idx = 0;
     gvHW = gvFW = 0;
     gvPickReleased = false;
     gvPickReleasedAt = 0.0;
+    gvInventoryNote.clear();
 }
 
 void UART_register_callbacks(void) {

@@ -26,8 +26,13 @@ extern double gvPickReleasedAt;
 void uart_status(const char* text, int colour);
 // Text only; the colour stays as it is.
 void uart_status_text(const char* text);
-// The note beside the status text: why an open or a file write failed; empty clears it.
+// The note beside the status text: why an open or a file write failed; empty clears it. A
+// cause of the last inventory, while there is one, stays in front of it.
 void uart_note(const std::string& text);
+// The first thing that went wrong in an inventory run (empty: a new run begins), kept until
+// the next run: the port list it left shows what that run could see.
+void uart_inventory_note(const std::string& text);
+extern std::string gvInventoryNote;
 
 // Write_Work_File (model/work_files.h) for this panel: 0, or -1 with the reason in *why, or in
 // the note when why is null.

@@ -20,8 +20,18 @@ void uart_status_text(const char* text) {
     Set_Status_Text(gvCommu, COMMU_STATUS, text);
 }
 
+// The inventory's cause comes first: the later ones (an open of port 0, say) often follow from it.
 void uart_note(const std::string& text) {
-    SetCtrlVal(gvCommu, COMMU_REASON, text.c_str());
+    std::string shown = gvInventoryNote;
+    if (!shown.empty() && !text.empty()) shown += "; ";
+    shown += text;
+    SetCtrlVal(gvCommu, COMMU_REASON, shown.c_str());
+}
+
+void uart_inventory_note(const std::string& text) {
+    if (!text.empty() && !gvInventoryNote.empty()) return;  // the first cause stays
+    gvInventoryNote = text;
+    uart_note("");
 }
 
 namespace {
