@@ -63,10 +63,10 @@ enum {
     ATTR_ITEM_NAME,
     ATTR_TITLE,            // panel title
     ATTR_ACTIVE_TAB_PAGE,  // tab control: active page index
-    ATTR_FLOATING,  // set before a panel is shown; recorded (DisplayPanel brings it to the front)
-    ATTR_CHARSET,          // panel: character set set by SetPanelCharacterSet
-    ATTR_ON_COLOR,         // lamp colour when on (0xRRGGBB)
-    ATTR_OFF_COLOR,        // lamp colour when off (0xRRGGBB)
+    ATTR_FLOATING,   // set before a panel is shown; recorded (DisplayPanel brings it to the front)
+    ATTR_CHARSET,    // panel: character set set by SetPanelCharacterSet
+    ATTR_ON_COLOR,   // lamp colour when on (0xRRGGBB)
+    ATTR_OFF_COLOR,  // lamp colour when off (0xRRGGBB)
 };
 
 // Character sets for SetPanelCharacterSet.
@@ -104,7 +104,9 @@ struct Point {
     int x;  // column, from 1
     int y;  // row, from 1
 };
-inline Point MakePoint(int column, int row) { return Point{column, row}; }
+inline Point MakePoint(int column, int row) {
+    return Point{column, row};
+}
 
 // Creates the application object; call once before anything else. Returns 0.
 int InitUserInterface(int argc, char** argv);
@@ -148,6 +150,29 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value);
 int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 int GetCtrlAttribute(int panel, int control, int attribute, std::string* value);
 
+// What kind of control a panel file put under a control number, one CTRL_KIND_* bit; callers
+// that accept several kinds test against a mask of them.
+enum {
+    CTRL_KIND_STRING_INDICATOR = 1 << 0,   // QLabel with "indicator"
+    CTRL_KIND_STRING = 1 << 1,             // QLineEdit
+    CTRL_KIND_NUMERIC = 1 << 2,            // QSpinBox, QDoubleSpinBox
+    CTRL_KIND_NUMERIC_INDICATOR = 1 << 3,  // either with "indicator"
+    CTRL_KIND_RING = 1 << 4,
+    CTRL_KIND_LIST = 1 << 5,
+    CTRL_KIND_BUTTON = 1 << 6,
+    CTRL_KIND_SWITCH = 1 << 7,
+    CTRL_KIND_TABLE = 1 << 8,
+    CTRL_KIND_TAB = 1 << 9,
+    CTRL_KIND_TIMER = 1 << 10,
+    CTRL_KIND_LAMP = 1 << 11,
+    CTRL_KIND_STRIP_CHART = 1 << 12,
+    CTRL_KIND_LABEL = 1 << 13,  // a QLabel that is only a caption
+    CTRL_KIND_OTHER = 1 << 14,
+};
+int GetCtrlKind(int panel, int control, int* kind);
+// "numeric field", "timer", ...; for a mask, the names of its kinds joined by " or ".
+std::string CtrlKindName(int kinds);
+
 int SetCtrlIndex(int panel, int control, int index);
 int GetCtrlIndex(int panel, int control, int* index);
 
@@ -162,8 +187,7 @@ int GetTableCellVal(int panel, int control, Point cell, std::string* value);
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int value);
 int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int* value);
 
-int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
-                        const char* value);
+int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute, const char* value);
 int GetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
                         std::string* value);
 int SetActiveTabPage(int panel, int tabControl, int pageIndex);
