@@ -13,11 +13,13 @@
 int gvlog_On = 0;                            // 1 while completed polling cycles are recorded
 double gvPV_last[4] = {NAN, NAN, NAN, NAN};  // latest PV of Ch1..4 as a number, for the trend
 int gvPVM_Retry_Chan = 0;  // channel whose Tr or offset read failed on the last tick, or 0
+int gvPVM_Tr_Failing = 0;  // 1 from a failed retry of Tr or its offset until both are read
 
 void PVM_Reset_State(void) {
     gvlog_On = 0;
     for (double& v : gvPV_last) v = NAN;
     gvPVM_Retry_Chan = 0;
+    gvPVM_Tr_Failing = 0;
 }
 
 void PVM_register_callbacks(void) {
@@ -43,6 +45,7 @@ void Rd_PV_F(int, int menuItem, void*, int) {
     }
     gvChan = 1;
     gvPVM_Retry_Chan = 0;
+    gvPVM_Tr_Failing = 0;
 }
 
 void PVM_Commu_F(int, int, void*, int) {

@@ -128,6 +128,7 @@ int T_PVM_F(int, int, int event, void*, int, int) {
     if (offset_read) {
         show_status(n, "OK", VAL_GREEN);
         gvPVM_Retry_Chan = 0;
+        gvPVM_Tr_Failing = 0;
         set_interval(kGoodInterval);
         advance_channel(1);
         PVM_Trend_Plot();
@@ -137,12 +138,14 @@ int T_PVM_F(int, int, int event, void*, int, int) {
     // Tr or its offset unreadable: the configuration panel's status says so, and so does this
     // channel's own status, since its tick did not complete. The same channel is tried once
     // more; failing again, it counts as a failed tick and the cycle goes on, so the other
-    // channels and the record line are not held up by one register.
+    // channels and the record line are not held up by one register. A failure that outlasted
+    // its retry is not retried again until Tr and its offset have been read.
     Set_Status(gvZKL_CFG, CFG_STATUS, "NG", VAL_RED);
     show_status(n, "NG", VAL_RED);
     set_interval(kBadInterval);
-    if (gvPVM_Retry_Chan == n) {
+    if (gvPVM_Retry_Chan == n || gvPVM_Tr_Failing) {
         gvPVM_Retry_Chan = 0;
+        gvPVM_Tr_Failing = 1;
         advance_channel(0);
     } else {
         gvPVM_Retry_Chan = n;

@@ -159,9 +159,9 @@ TEST_F(PvmTest, FailedTrReadRetriesTheSameChannel) {
     }
 }
 
-// A Tr or offset read that keeps failing (the module answers it with an exception) costs each
-// channel one retry, no more: every channel is still read, shows NG, and each cycle still
-// ends in a record line.
+// A Tr or offset read that keeps failing (the module answers it with an exception) costs one
+// retry, no more: every channel is still read and shows NG, and each cycle still ends in a
+// record line, the first after five ticks, then every four.
 TEST_F(PvmTest, TrOrOffsetAlwaysFailingHoldsNoChannelUp) {
     for (int reg : {153, 206}) {
         SCOPED_TRACE(reg);
@@ -177,7 +177,7 @@ TEST_F(PvmTest, TrOrOffsetAlwaysFailingHoldsNoChannelUp) {
         fs::remove_all(wd_.root() + "/Record");
         UiSetFixedDateTime(2022, 6, 7, 8, 9, 10);
         gvlog_On = 1;
-        for (int i = 0; i < 8; ++i) tick();
+        for (int i = 0; i < 5; ++i) tick();
         EXPECT_EQ(gvChan, 1);
         for (int ch = 1; ch <= 4; ++ch) {
             SCOPED_TRACE(ch);
@@ -189,6 +189,22 @@ TEST_F(PvmTest, TrOrOffsetAlwaysFailingHoldsNoChannelUp) {
         EXPECT_EQ(
             record("ZKL_PV_2022-06-07_08.txt"),
             "TIME\tPV-CH1\tPV-CH2\tPV-CH3\tPV-CH4\t\n08:09:10\t20.1\t20.2\t20.3\t20.4\tNG\t\n");
+        UiSetFixedDateTime(2022, 6, 7, 8, 9, 30);
+        for (int i = 0; i < 4; ++i) tick();
+        EXPECT_EQ(gvChan, 1);
+        EXPECT_EQ(record("ZKL_PV_2022-06-07_08.txt"),
+                  "TIME\tPV-CH1\tPV-CH2\tPV-CH3\tPV-CH4\t\n08:09:10\t20.1\t20.2\t20.3\t20.4\tNG\t\n"
+                  "08:09:30\t20.1\t20.2\t20.3\t20.4\tNG\t\n");
+
+        // Once Tr and its offset read again, a new failure gets its retry again.
+        module_->setFaults(zklsim::Faults());
+        tick();
+        module_->addFault(zklsim::FailRead(reg).withException(2).onlyNth(1));
+        tick();
+        EXPECT_EQ(gvChan, 2);
+        tick();
+        EXPECT_EQ(text(kStatusCtrl[1]), "OK");
+        EXPECT_EQ(gvChan, 3);
     }
 }
 
