@@ -2,6 +2,7 @@
 #include "model/work_files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -62,4 +63,20 @@ TEST(WorkFiles, LinkedFileIsWrittenWhereItLives) {
     EXPECT_EQ(Write_Work_File("Lang_type.txt", "2", nullptr), 0);
     EXPECT_TRUE(fs::is_symlink(wd.bin() + "/Lang_type.txt"));
     EXPECT_EQ(wd.read("../keep/Lang_type.txt"), "2");
+}
+
+// In a folder where no new file can be made, a file that may itself be written still is.
+TEST(WorkFiles, ReadOnlyFolderStillTakesAWritableFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    TestWorkdir wd;
+    wd.write("Com_Stat_Used.txt", "1\n0\n0\n8\n1\n");
+    fs::permissions(wd.bin(), fs::perms::owner_read | fs::perms::owner_exec);
+    std::string why;
+    const int written = Write_Work_File("Com_Stat_Used.txt", "3\n1\n0\n8\n2\n", &why);
+    const int fresh = Write_Work_File("ZKL_ID.txt", "5\n", &why);
+    fs::permissions(wd.bin(), fs::perms::owner_all);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(wd.read("Com_Stat_Used.txt"), "3\n1\n0\n8\n2\n");
+    EXPECT_LT(fresh, 0);
+    EXPECT_EQ(why, "Cannot write ZKL_ID.txt: Permission denied");
 }
