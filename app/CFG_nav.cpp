@@ -1,8 +1,7 @@
 // Opening the configuration panel from the PV monitor, switching its pages and closing it.
 #include "app/CFG_nav.h"
 
-#include <cstdio>
-
+#include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "model/model.h"
 #include "model/registry_ids.h"
@@ -48,16 +47,6 @@ int channel_of_button(int panel, int control) {
     return 0;
 }
 
-// "Temper_around.txt", the ambient temperature the Test & Setting page saved; a missing or
-// unreadable file leaves the field as it is.
-void restore_ambient(void) {
-    FILE* f = std::fopen("Temper_around.txt", "r");
-    if (!f) return;
-    float t = 0;
-    if (std::fscanf(f, "%f\n", &t) == 1) SetCtrlVal(gvOther, OTHER_AMBIENT, static_cast<double>(t));
-    std::fclose(f);
-}
-
 }  // namespace
 
 void CFG_nav_register_callbacks(void) {
@@ -83,8 +72,8 @@ int btn_to_CFG_F(int panel, int control, int event, void*, int, int) {
     fire(gvOther, OTHER_TR_MODE);
     // 5. Read ID、BAUD: the one transaction made here, at once.
     fire_id(ID_RD_ID_BAUD_BTN);
-    // 6. The ambient temperature saved last time.
-    restore_ambient();
+    // 6. The ambient temperature saved last time (a missing file leaves the field as it is).
+    Restore_Temper_around();
     // 7.
     SetPanelAttribute(gvZKL_CFG, ATTR_FLOATING, 1);
     // 8. The channel's parameters, queued on the Parameters page's timer.
@@ -122,8 +111,10 @@ int TAB_F(int, int, int event, void*, int, int) {
 }
 
 void CFG_Stop_Timers(void) {
-    // Live view of the panel.
+    // Live view of the panel, with the menu mark where polling is.
     SetCtrlVal(gvZKL_CFG, CFG_PV_SWITCH, 0);
+    check_menu_id(ID_MENU_CFG_READ_START, 0);
+    check_menu_id(ID_MENU_CFG_READ_STOP, 1);
     SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, 0);
     SetCtrlAttribute(gvZKL_CFG, CFG_DO_TIMER, ATTR_ENABLED, 0);
     // Parameters page.
@@ -136,6 +127,8 @@ void CFG_Stop_Timers(void) {
     SetCtrlVal(gvOther, OTHER_TR_READ, 0);
     SetCtrlAttribute(gvOther, OTHER_TR_TIMER, ATTR_ENABLED, 0);
     SetCtrlAttribute(gvOther, OTHER_TR_AUTO_TIMER, ATTR_ENABLED, 0);
+    // and a pending initialisation, which must not reach whatever module answers next.
+    Init_Stop();
     // Calibration page: readings and a pending store.
     SetCtrlAttribute(gvCali, CALI_AD_TIMER, ATTR_ENABLED, 0);
     SetCtrlAttribute(gvCali, CALI_STORE_TIMER, ATTR_ENABLED, 0);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/CFG_nav.h"
 #include "app/main.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "langs/langs_API_DB.h"
@@ -75,8 +76,10 @@ void CFG_Rd_PV_F(int, int menuItem, void*, int) {
     SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, on);
 }
 
-// Unlike the PV monitor's item, this stops nothing: the configuration panel's timers run on.
 void Com_Set_F(int, int, void*, int) {
+    // The page timers would otherwise go on writing to whatever module answers after a
+    // reconnect: leave the panel as its close box does.
+    CFG_Stop_Timers();
     DisplayPanel(gvCommu);
     HidePanel(gvZKL_CFG);
 }

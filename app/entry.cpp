@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/main.h"
+#include "platform/quit_signals.h"
 #include "platform/ui.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
 
     InitUserInterface(argc, argv);
     Reset_Tool_State();
+    QuitOnTerminationSignals(&gQuit);
     if (Load_All_Panels() < 0) return 1;
     Commu_initial();
     DisplayPanel(gvCommu);

@@ -3,12 +3,13 @@
 
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "app/CFG_nav.h"
 #include "app/Menu.h"
 #include "app/panel_check.h"
 #include "cfg/ZKL_CFG.h"
+#include "cfg/ZKL_CFG_Cali.h"
+#include "cfg/ZKL_CFG_others.h"
 #include "modbus/Modbus.h"
 #include "model/work_files.h"
 #include "platform/ui.h"
@@ -42,6 +43,8 @@ void Reset_Tool_State(void) {
     Reset_Shared_State();
     UART_Reset_State();
     PVM_Reset_State();
+    Others_Reset_State();
+    Cali_Reset_State();
 }
 
 int Load_All_Panels(void) {
@@ -98,11 +101,10 @@ void Commu_initial(void) {
     Lang_initial();
 }
 
+// Each batch blocks until the next event or timer instead of sleeping a fixed time: the idle
+// tool stays asleep, and a timer tick or a click is handled as soon as it is due.
 int Run_Event_Loop(void) {
-    while (!gQuit) {
-        ProcessSystemEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    while (!gQuit) WaitAndProcessSystemEvents();
     return 0;
 }
 

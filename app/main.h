@@ -16,7 +16,7 @@ int Load_All_Panels(void);
 // The restore run at start: port inventory, saved port settings, scan type, slave address,
 // and last the saved language.
 void Commu_initial(void);
-// Event loop: pending events, 10 ms sleep, until gQuit.
+// Event loop: waits for and processes events, batch by batch, until gQuit.
 int Run_Event_Loop(void);
 
 int Commu_F(int panel, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,7 +1,12 @@
-// zkl-bench-link: what one Modbus transaction costs beyond the time the line and the module
-// need, for Mobus_RW_datas over a pty (zkl-sim) and in process, and for libmodbus's master over
-// the same pty and module. Prints a table; not a test.
+// zkl-bench-link: what one Modbus transaction costs beyond the time the pause, the line and the
+// module need, for Mobus_RW_datas and for libmodbus's master doing the same exchange (send,
+// the same pause, collect the answer), over ptys served by zkl-sim. The two masters take turns
+// transaction by transaction, so drift of a shared machine falls on both alike; each has a
+// simulator of its own, and they swap simulators half-way. Prints a table and a verdict for
+// each goal; not a test.
+#include <fcntl.h>
 #include <modbus.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -14,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,16 +31,21 @@
 
 namespace {
 
-constexpr int kPtyPort = 5;
+constexpr int kPort = 5;
 constexpr int kInProcessPort = 6;
 constexpr int kSlave = 1;
-constexpr int kWarmup = 5;
+constexpr int kWarmup = 3;
+// Goals: the median overhead of Mobus_RW_datas, and its ratio to libmodbus's.
+constexpr double kGoalOverheadMs = 1.0;
+constexpr double kGoalRatio = 1.0;
 
 struct Options {
-    int iterations = 200;
-    double pause = 0.01;  // seconds; the tool's callers pass 0.1 to 0.2
-    int lineCode = 6;     // 38400 bit/s N81: one case waits on the line, two on the pause
+    int iterations = 60;
+    std::vector<double> pauses;  // seconds; default the tool's own 0.1 and 0.2
+    std::vector<int> lines;      // line codes; default 4 (9600 bit/s N81), the tool's usual
     double turnaroundMs = 2.0;
+    bool inProcess = false;
+    bool requiredWork = false;  // a third master: libmodbus plus the tool's flushes and record
     std::string sim = ZKL_STAGE_DIR "/bin/zkl-sim";
 };
 
@@ -52,18 +63,6 @@ const Case kCases[] = {
     {"write", 6, 0, 250, 8},
 };
 
-struct Row {
-    std::string transport;
-    std::string master;
-    std::string caseName;
-    double floorMs = 0;
-    int ok = 0;
-    int runs = 0;
-    double medianTotalMs = 0;
-    double medianOverMs = 0;
-    double p99OverMs = 0;
-};
-
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return NAN;
     std::sort(v.begin(), v.end());
@@ -78,27 +77,41 @@ double Median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Times `once` (true = a good transaction) and sets the row's statistics over `floorMs`.
-Row Measure(const std::string& transport, const std::string& master, const Case& c, double floorMs,
-            int iterations, const std::function<bool()>& once) {
-    Row row{transport, master, c.name, floorMs};
-    for (int i = 0; i < kWarmup; i++) once();
-    std::vector<double> totals;
-    for (int i = 0; i < iterations; i++) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const bool good = once();
-        const auto t1 = std::chrono::steady_clock::now();
-        row.runs++;
-        if (!good) continue;  // a failure's time-out says nothing about the overhead
-        row.ok++;
-        totals.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+// Overheads over the floor of the good transactions of one master in one row.
+struct Sample {
+    std::vector<double> overMs;
+    int runs = 0;
+    int ok = 0;
+};
+
+// Runs `once` and adds its overhead over `floorMs` when it was a good transaction: a failure's
+// time-out says nothing about the overhead.
+void TimeOne(Sample* s, double floorMs, const std::function<bool()>& once) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool good = once();
+    const auto t1 = std::chrono::steady_clock::now();
+    s->runs++;
+    if (!good) return;
+    s->ok++;
+    s->overMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() - floorMs);
+}
+
+// 95 % interval of the ratio of medians, by resampling each master's overheads (fixed seed, so
+// a run can be repeated exactly).
+void RatioInterval(const std::vector<double>& a, const std::vector<double>& b, double* lo,
+                   double* hi) {
+    *lo = *hi = NAN;
+    if (a.size() < 5 || b.size() < 5) return;
+    std::mt19937 rng(12345);
+    std::vector<double> ratios, ra(a.size()), rb(b.size());
+    for (int k = 0; k < 1000; k++) {
+        std::uniform_int_distribution<size_t> pa(0, a.size() - 1), pb(0, b.size() - 1);
+        for (double& x : ra) x = a[pa(rng)];
+        for (double& x : rb) x = b[pb(rng)];
+        ratios.push_back(Median(ra) / Median(rb));
     }
-    std::vector<double> over;
-    for (double t : totals) over.push_back(t - floorMs);
-    row.medianTotalMs = Median(totals);
-    row.medianOverMs = Median(over);
-    row.p99OverMs = Percentile(over, 0.99);
-    return row;
+    *lo = Percentile(ratios, 0.025);
+    *hi = Percentile(ratios, 0.975);
 }
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -108,25 +121,97 @@ bool ParseOptions(int argc, char** argv, Options* o) {
         if (a == "--iterations" && more) {
             o->iterations = std::atoi(argv[++i]);
         } else if (a == "--pause" && more) {
-            o->pause = std::atof(argv[++i]);
+            o->pauses.push_back(std::atof(argv[++i]));
         } else if (a == "--line" && more) {
-            o->lineCode = std::atoi(argv[++i]);
+            o->lines.push_back(std::atoi(argv[++i]));
         } else if (a == "--turnaround" && more) {
             o->turnaroundMs = std::atof(argv[++i]);
+        } else if (a == "--required-work") {
+            o->requiredWork = true;
+        } else if (a == "--in-process") {
+            o->inProcess = true;
         } else if (a == "--sim" && more) {
             o->sim = argv[++i];
         } else {
             return false;
         }
     }
-    return o->iterations > 0 && o->pause >= 0 && o->lineCode >= 0 && o->lineCode <= 15 &&
-           o->turnaroundMs >= 0;
+    if (o->pauses.empty()) o->pauses = {0.1, 0.2};
+    if (o->lines.empty()) o->lines = {4};
+    for (double p : o->pauses)
+        if (!(p >= 0)) return false;
+    for (int l : o->lines)
+        if (l < 0 || l > 15) return false;
+    return o->iterations >= 2 && o->turnaroundMs >= 0;
 }
 
 const char* kUsage =
-    "usage: zkl-bench-link [--iterations N] [--pause SECONDS] [--line CODE] [--turnaround MS]\n"
-    "                      [--sim PATH-TO-zkl-sim]\n"
-    "defaults: 200 iterations, pause 0.01 s, line code 6 (38400 bit/s N81), turnaround 2 ms\n";
+    "usage: zkl-bench-link [--iterations N] [--pause SECONDS]... [--line CODE]...\n"
+    "                      [--turnaround MS] [--in-process] [--sim PATH-TO-zkl-sim]\n"
+    "defaults: 60 transactions of each master per row, pauses 0.1 s and 0.2 s (the tool's\n"
+    "own), line code 4 (9600 bit/s N81; 6 is 38400, 7 is 115200), turnaround 2 ms.\n"
+    "--in-process adds rows of Mobus_RW_datas on the in-process module (real clock).\n"
+    "--required-work adds a third master taking turns with the two: libmodbus that also flushes\n"
+    "both queues before the request and rewrites a record file of the same size after the\n"
+    "answer, the work the tool must do that libmodbus does not.\n";
+
+struct Row {
+    int lineCode;
+    long baud;
+    double pauseMs;
+    const char* caseName;
+    double floorMs;
+    Sample ours, theirs, theirsPlus;
+};
+
+// One libmodbus master on one pty.
+struct LibModbus {
+    modbus_t* ctx = nullptr;
+    bool open(const std::string& tty, const LineSettings& line) {
+        close();
+        ctx = modbus_new_rtu(tty.c_str(), static_cast<int>(line.baudRate),
+                             line.parity == 0 ? 'N' : (line.parity == 1 ? 'O' : 'E'), 8,
+                             line.stopBits);
+        if (!ctx || modbus_set_slave(ctx, kSlave) != 0 ||
+            modbus_set_response_timeout(ctx, 1, 0) != 0 || modbus_connect(ctx) != 0) {
+            std::fprintf(stderr, "zkl-bench-link: libmodbus on %s: %s\n", tty.c_str(),
+                         modbus_strerror(errno));
+            close();
+            return false;
+        }
+        return true;
+    }
+    void close() {
+        if (!ctx) return;
+        modbus_close(ctx);
+        modbus_free(ctx);
+        ctx = nullptr;
+    }
+    ~LibModbus() { close(); }
+};
+
+bool OpenOurs(int port, const LineSettings& line) {
+    if (OpenComConfig(port, ("COM" + std::to_string(port)).c_str(), line.baudRate, line.parity, 8,
+                      line.stopBits, 0, 0) < 0 ||
+        SetComTime(port, 1.0) < 0) {
+        std::fprintf(stderr, "zkl-bench-link: open COM%d: %s\n", port,
+                     ComLastErrorText(port).c_str());
+        return false;
+    }
+    gvCOM = port;
+    return true;
+}
+
+void WriteComMap(const std::string& tty) {
+    if (FILE* map = std::fopen("COM_Map.txt", "w")) {
+        std::fprintf(map, "COM%d=%s\nCOM%d=/in-process\n", kPort, tty.c_str(), kInProcessPort);
+        std::fclose(map);
+    }
+}
+
+const char* Verdict(bool met) {
+    return met ? "met" : "NOT met";
+}
 
 }  // namespace
 
@@ -138,15 +223,6 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
 
-    LineSettings line;
-    if (!zklsim::LineFromCode(opt.lineCode, &line)) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    // Time of one character on the line: start bit, data bits, parity bit, stop bits.
-    const double charMs =
-        1000.0 * (1 + line.dataBits + (line.parity ? 1 : 0) + line.stopBits) / line.baudRate;
-
     // A private working directory: the COM map and the record file of every transaction.
     char dirTemplate[] = "/tmp/zkl-bench-XXXXXX";
     if (!mkdtemp(dirTemplate)) {
@@ -155,140 +231,194 @@ int main(int argc, char** argv) {
     }
     const std::string dir = dirTemplate;
     std::filesystem::current_path(dir);
-    const std::string tty = dir + "/tty";
-
-    zklsim::Config config;
-    config.lineCode = opt.lineCode;
-    config.turnaround = opt.turnaroundMs / 1000.0;
-    config.thermal = false;
-    SimProcess sim;
-    std::string error;
-    if (sim.start(opt.sim, SimArgs(tty, config, zklsim::Faults()), 10.0, &error) != 0) {
-        std::fprintf(stderr, "zkl-bench-link: %s\n", error.c_str());
-        return 1;
-    }
-    if (FILE* map = std::fopen("COM_Map.txt", "w")) {
-        std::fprintf(map, "COM%d=%s\nCOM%d=/in-process\n", kPtyPort, tty.c_str(), kInProcessPort);
-        std::fclose(map);
-    }
 
     std::vector<Row> rows;
-    const float pause = static_cast<float>(opt.pause);
-    const double pauseMs = opt.pause * 1000.0;
-    const auto answerMs = [&](const Case& c) {
-        return 8 * charMs + opt.turnaroundMs + c.answerBytes * charMs;
-    };
-    // The pause starts once the request is handed to the port, so it runs while the request
-    // is on the line and the module answers: the two overlap.
-    const auto pausedFloor = [&](const Case& c) { return std::max(pauseMs, answerMs(c)); };
+    std::vector<Row> inProcRows;
     int values[32];
-
-    // Mobus_RW_datas over the pty.
-    auto runOurs = [&](const char* transport, int port) {
-        if (OpenComConfig(port, ("COM" + std::to_string(port)).c_str(), line.baudRate, line.parity,
-                          8, line.stopBits, 0, 0) < 0 ||
-            SetComTime(port, 1.0) < 0) {
-            std::fprintf(stderr, "zkl-bench-link: open COM%d: %s\n", port,
-                         ComLastErrorText(port).c_str());
-            return false;
+    bool started = true;
+    for (int lineCode : opt.lines) {
+        LineSettings line;
+        if (!zklsim::LineFromCode(lineCode, &line)) {
+            std::fputs(kUsage, stderr);
+            return 2;
         }
-        gvCOM = port;
-        for (const Case& c : kCases)
-            rows.push_back(
-                Measure(transport, "Mobus_RW_datas", c, pausedFloor(c), opt.iterations, [&] {
-                    return Mobus_RW_datas(kSlave, c.function_code, c.start, c.count_or_value, pause,
-                                          values) == 1;
-                }));
-        CloseCom(port);
-        return true;
-    };
-    if (!runOurs("pty", kPtyPort)) return 1;
+        const double charMs = 1000.0 * zklsim::CharSeconds(line);
+        zklsim::Config config;
+        config.lineCode = lineCode;
+        config.turnaround = opt.turnaroundMs / 1000.0;
+        config.thermal = false;
+        // Two simulators, one for each master; they swap half-way through every row.
+        const std::string tty[2] = {dir + "/ttyA", dir + "/ttyB"};
+        SimProcess sims[2];
+        std::string error;
+        for (int k = 0; k < 2 && started; k++)
+            if (sims[k].start(opt.sim, SimArgs(tty[k], config, zklsim::Faults()), 10.0, &error) !=
+                0) {
+                std::fprintf(stderr, "zkl-bench-link: %s\n", error.c_str());
+                started = false;
+            }
+        if (!started) break;
+        LibModbus lib;
+        uint8_t answer[MODBUS_RTU_MAX_ADU_LENGTH];
 
-    // libmodbus's master over the same pty and module.
-    modbus_t* ctx =
-        modbus_new_rtu(tty.c_str(), static_cast<int>(line.baudRate),
-                       line.parity == 0 ? 'N' : (line.parity == 1 ? 'O' : 'E'), 8, line.stopBits);
-    if (!ctx || modbus_set_slave(ctx, kSlave) != 0 || modbus_set_response_timeout(ctx, 1, 0) != 0 ||
-        modbus_connect(ctx) != 0) {
-        std::fprintf(stderr, "zkl-bench-link: libmodbus on %s: %s\n", tty.c_str(),
-                     modbus_strerror(errno));
-        if (ctx) modbus_free(ctx);
-        return 1;
-    }
-    uint16_t regs[32];
-    uint8_t answer[MODBUS_RTU_MAX_ADU_LENGTH];
-    for (const Case& c : kCases) {
-        // The same pause as the tool's: send, sleep, then collect the answer.
-        rows.push_back(Measure("pty", "libmodbus +pause", c, pausedFloor(c), opt.iterations, [&] {
-            const uint8_t raw[6] = {kSlave,
-                                    static_cast<uint8_t>(c.function_code),
-                                    static_cast<uint8_t>(c.start >> 8),
-                                    static_cast<uint8_t>(c.start & 0xFF),
-                                    static_cast<uint8_t>((c.count_or_value >> 8) & 0xFF),
-                                    static_cast<uint8_t>(c.count_or_value & 0xFF)};
-            if (modbus_send_raw_request(ctx, raw, 6) < 0) return false;
-            usleep(static_cast<useconds_t>(opt.pause * 1e6));
-            return modbus_receive_confirmation(ctx, answer) == c.answerBytes;
-        }));
-        // libmodbus's own calls: no pause, the answer is taken as soon as it is complete.
-        rows.push_back(Measure("pty", "libmodbus", c, answerMs(c), opt.iterations, [&] {
-            if (c.function_code == 3)
-                return modbus_read_registers(ctx, c.start, c.count_or_value, regs) ==
-                       c.count_or_value;
-            return modbus_write_register(ctx, c.start, c.count_or_value) == 1;
-        }));
-    }
-    modbus_close(ctx);
-    modbus_free(ctx);
-    sim.stop();
-
-    // Mobus_RW_datas in process, on the real clock.
-    auto module = std::make_shared<zklsim::Module>(config);
-    Rs232SetBackend(zklsim::MakeInProcessBackend(module));
-    if (!runOurs("in-proc", kInProcessPort)) return 1;
-    Rs232SetBackend(nullptr);
-
-    std::printf(
-        "zkl-bench-link: %d iterations per row after %d warm-up; zkl-sim line code %d "
-        "(%ld bit/s), turnaround %.1f ms, pause %.1f ms\n",
-        opt.iterations, kWarmup, opt.lineCode, line.baudRate, opt.turnaroundMs, pauseMs);
-    std::printf(
-        "floor: line time = request + turnaround + answer at %.4f ms a character;\n"
-        "  with a pause the floor is max(pause, line time), since the pause starts when\n"
-        "  the request is handed to the port. \"libmodbus +pause\": "
-        "modbus_send_raw_request,\n"
-        "  usleep(pause), modbus_receive_confirmation. \"libmodbus\": "
-        "modbus_read_registers /\n"
-        "  modbus_write_register, no pause, floor = line time.\n\n",
-        charMs);
-    std::printf("%-8s %-16s %-8s %9s %11s %8s %12s %10s\n", "link", "master", "case", "floor ms",
-                "median ms", "ok", "over med ms", "over p99");
-    for (const Row& r : rows)
-        std::printf("%-8s %-16s %-8s %9.3f %11.3f %4d/%-3d %12.3f %10.3f\n", r.transport.c_str(),
-                    r.master.c_str(), r.caseName.c_str(), r.floorMs, r.medianTotalMs, r.ok, r.runs,
-                    r.medianOverMs, r.p99OverMs);
-
-    std::printf("\nratio of median overheads over the pty, Mobus_RW_datas / libmodbus +pause:");
-    std::string goal;
-    for (const Case& c : kCases) {
-        const Row* ours = nullptr;
-        const Row* theirs = nullptr;
-        for (const Row& r : rows) {
-            if (r.transport != "pty" || r.caseName != c.name) continue;
-            if (r.master == "Mobus_RW_datas") ours = &r;
-            if (r.master == "libmodbus +pause") theirs = &r;
+        for (double pause : opt.pauses) {
+            const float pauseArg = static_cast<float>(pause);
+            for (const Case& c : kCases) {
+                // The pause starts once the request is handed to the port, so it runs while
+                // the request is on the line and the module answers: the two overlap.
+                const double lineMs = (8 + c.answerBytes) * charMs + opt.turnaroundMs;
+                Row row{lineCode,
+                        line.baudRate,
+                        pause * 1000.0,
+                        c.name,
+                        std::max(pause * 1000.0, lineMs),
+                        {},
+                        {},
+                        {}};
+                auto ours = [&] {
+                    return Mobus_RW_datas(kSlave, c.function_code, c.start, c.count_or_value,
+                                          pauseArg, values) == 1;
+                };
+                // libmodbus's master with the same pause: send, sleep, collect the answer.
+                auto theirs = [&] {
+                    const uint8_t raw[6] = {kSlave,
+                                            static_cast<uint8_t>(c.function_code),
+                                            static_cast<uint8_t>(c.start >> 8),
+                                            static_cast<uint8_t>(c.start & 0xFF),
+                                            static_cast<uint8_t>((c.count_or_value >> 8) & 0xFF),
+                                            static_cast<uint8_t>(c.count_or_value & 0xFF)};
+                    if (modbus_send_raw_request(lib.ctx, raw, 6) < 0) return false;
+                    usleep(static_cast<useconds_t>(pause * 1e6));
+                    return modbus_receive_confirmation(lib.ctx, answer) == c.answerBytes;
+                };
+                // The same, plus the two flushes and a record rewrite of the tool's size.
+                const std::string recordText(84 + 3 * c.answerBytes, 'x');
+                auto theirsPlus = [&] {
+                    const int fd = modbus_get_socket(lib.ctx);
+                    if (tcflush(fd, TCOFLUSH) != 0 || tcflush(fd, TCIFLUSH) != 0) return false;
+                    const bool good = theirs();
+                    const int rec = ::open("libmodbus record.txt", O_WRONLY | O_CREAT, 0644);
+                    if (rec >= 0) {
+                        if (::write(rec, recordText.data(), recordText.size()) < 0) return false;
+                        ::close(rec);
+                    }
+                    return good;
+                };
+                for (int half = 0; half < 2; half++) {
+                    WriteComMap(tty[half]);
+                    if (!OpenOurs(kPort, line) || !lib.open(tty[1 - half], line)) return 1;
+                    for (int i = 0; i < kWarmup; i++) {
+                        ours();
+                        theirs();
+                    }
+                    const int n =
+                        half == 0 ? opt.iterations / 2 : opt.iterations - opt.iterations / 2;
+                    for (int i = 0; i < n; i++) {
+                        // Who goes first alternates too.
+                        if (i % 2 == 0) {
+                            TimeOne(&row.ours, row.floorMs, ours);
+                            TimeOne(&row.theirs, row.floorMs, theirs);
+                        } else {
+                            TimeOne(&row.theirs, row.floorMs, theirs);
+                            TimeOne(&row.ours, row.floorMs, ours);
+                        }
+                        if (opt.requiredWork) TimeOne(&row.theirsPlus, row.floorMs, theirsPlus);
+                    }
+                    CloseCom(kPort);
+                    lib.close();
+                }
+                rows.push_back(row);
+            }
         }
-        if (!ours || !theirs) continue;
-        std::printf("  %s %.2f", c.name, ours->medianOverMs / theirs->medianOverMs);
-        goal += std::string("  ") + c.name + (ours->medianOverMs <= 1.0 ? " met" : " NOT met");
+        for (SimProcess& s : sims) s.stop();
+
+        if (opt.inProcess) {
+            auto module = std::make_shared<zklsim::Module>(config);
+            Rs232SetBackend(zklsim::MakeInProcessBackend(module));
+            if (!OpenOurs(kInProcessPort, line)) return 1;
+            for (double pause : opt.pauses)
+                for (const Case& c : kCases) {
+                    const double lineMs = (8 + c.answerBytes) * charMs + opt.turnaroundMs;
+                    Row row{lineCode,
+                            line.baudRate,
+                            pause * 1000.0,
+                            c.name,
+                            std::max(pause * 1000.0, lineMs),
+                            {},
+                            {},
+                            {}};
+                    auto ours = [&] {
+                        return Mobus_RW_datas(kSlave, c.function_code, c.start, c.count_or_value,
+                                              static_cast<float>(pause), values) == 1;
+                    };
+                    for (int i = 0; i < kWarmup; i++) ours();
+                    for (int i = 0; i < opt.iterations; i++) TimeOne(&row.ours, row.floorMs, ours);
+                    inProcRows.push_back(row);
+                }
+            CloseCom(kInProcessPort);
+            Rs232SetBackend(nullptr);
+        }
     }
-    std::printf("\ngoal, median overhead of Mobus_RW_datas on the pty <= 1 ms:%s\n", goal.c_str());
-    bool allGood = true;
-    for (const Row& r : rows) allGood = allGood && r.ok == r.runs;
 
     std::error_code ec;
     std::filesystem::current_path("/", ec);
     std::filesystem::remove_all(dir, ec);
-    if (!allGood) std::fputs("zkl-bench-link: some transactions failed (see ok)\n", stderr);
-    return allGood ? 0 : 1;
+    if (!started) return 1;
+
+    std::printf(
+        "zkl-bench-link: per row %d transactions of each master, taking turns (who goes first\n"
+        "alternates), each master on its own zkl-sim, the two swapped half-way; %d warm-up\n"
+        "transactions each after every swap; turnaround %.1f ms.\n"
+        "overhead = time of the call - floor; floor = max(pause, line time), since the pause\n"
+        "starts when the request is handed to the port; line time = request + turnaround +\n"
+        "answer. libmodbus: modbus_send_raw_request, usleep(pause), "
+        "modbus_receive_confirmation.\n\n",
+        opt.iterations, kWarmup, opt.turnaroundMs);
+    std::printf("%-28s | %-26s | %-26s |\n", "", "Mobus_RW_datas, overhead ms",
+                "libmodbus, overhead ms");
+    std::printf("%-6s %-6s %-7s %7s | %-7s %8s %9s | %-7s %8s %9s | %6s %s\n", "bit/s", "pause",
+                "case", "floor", "ok", "median", "p99", "ok", "median", "p99", "ratio",
+                "95 % interval");
+    int metOverhead = 0, metRatio = 0, allOk = 1;
+    for (const Row& r : rows) {
+        const double ours = Median(r.ours.overMs), theirs = Median(r.theirs.overMs);
+        const double ratio = ours / theirs;
+        double lo = NAN, hi = NAN;
+        RatioInterval(r.ours.overMs, r.theirs.overMs, &lo, &hi);
+        std::printf(
+            "%-6ld %4.0fms %-7s %5.1fms | %3d/%-3d %8.3f %9.3f | %3d/%-3d %8.3f %9.3f | %6.2f "
+            "%.2f-%.2f\n",
+            r.baud, r.pauseMs, r.caseName, r.floorMs, r.ours.ok, r.ours.runs, ours,
+            Percentile(r.ours.overMs, 0.99), r.theirs.ok, r.theirs.runs, theirs,
+            Percentile(r.theirs.overMs, 0.99), ratio, lo, hi);
+        if (opt.requiredWork)
+            std::printf("%-28s   libmodbus + flushes + record: %3d/%-3d %8.3f %9.3f, ratio %.2f\n",
+                        "", r.theirsPlus.ok, r.theirsPlus.runs, Median(r.theirsPlus.overMs),
+                        Percentile(r.theirsPlus.overMs, 0.99), ours / Median(r.theirsPlus.overMs));
+        // A row with failed transactions or no good ones meets nothing.
+        const bool clean = r.ours.ok == r.ours.runs && r.theirs.ok == r.theirs.runs &&
+                           r.ours.ok > 0 && r.theirs.ok > 0;
+        if (!clean) allOk = 0;
+        if (clean && ours <= kGoalOverheadMs) metOverhead++;
+        // A negative libmodbus overhead (it beat the floor) would make the ratio meaningless.
+        if (clean && theirs > 0 && ratio <= kGoalRatio) metRatio++;
+    }
+    for (const Row& r : inProcRows)
+        std::printf(
+            "in-process, %ld bit/s, pause %.0f ms, %s: %d/%d ok, overhead median %.3f ms, "
+            "p99 %.3f ms\n",
+            r.baud, r.pauseMs, r.caseName, r.ours.ok, r.ours.runs, Median(r.ours.overMs),
+            Percentile(r.ours.overMs, 0.99));
+
+    const int n = static_cast<int>(rows.size());
+    std::printf("\ngoal 1, median overhead of Mobus_RW_datas <= %.1f ms: %s (%d of %d rows)\n",
+                kGoalOverheadMs, Verdict(metOverhead == n), metOverhead, n);
+    std::printf(
+        "goal 2, ratio of median overheads Mobus_RW_datas / libmodbus <= %.2f: %s (%d of "
+        "%d rows)\n",
+        kGoalRatio, Verdict(metRatio == n), metRatio, n);
+    std::printf("verdict: %s\n",
+                metOverhead == n && metRatio == n ? "both goals met" : "goals NOT both met");
+    if (!allOk) std::fputs("zkl-bench-link: some transactions failed (see ok)\n", stderr);
+    return allOk ? 0 : 1;
 }

@@ -3,7 +3,11 @@
 
 #include <cstdio>
 
+#include "cfg/Alarm_COM.h"
+#include "cfg/ZKL_CFG_Cali.h"
+#include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/registers.h"
 #include "model/shared.h"
@@ -24,9 +28,13 @@ int show_version_byte(int reg, int panel, int control) {
 
 }  // namespace
 
-// The panel carries no callbacks yet: none of its controls or menu items names one, so there
-// is nothing to bind before it loads.
-void CFG_register_callbacks(void) {}
+// Each page binds its own callbacks before the panel loads.
+void CFG_register_callbacks(void) {
+    Alarm_COM_register_callbacks();
+    Others_register_callbacks();
+    Cali_register_callbacks();
+    CFG_params_register_callbacks();
+}
 
 int Read_FW_Version(void) {
     int value = 0;

@@ -2,9 +2,13 @@
 // goes through. Only the serial operations of platform/rs232.h reach the port.
 #include "modbus/Modbus.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "platform/clock.h"
@@ -23,8 +27,20 @@ constexpr int kRequestLength = 8;
 constexpr int kMaxFrame = 255;
 constexpr int kMaxReadCount = (kMaxFrame - 5) / 2;
 
-// The record is built in memory and written to the file once the transaction ends.
-using Record = std::string;
+// The record is built in memory and written to the file once the transaction ends; the file
+// itself is opened during the pause, where it costs the caller nothing.
+struct Record {
+    std::string text;
+    int fd = -1;         // the record file, once opened
+    off_t oldSize = -1;  // its length when opened; -1 unknown
+    Record() = default;
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+    ~Record() {
+        if (fd >= 0) ::close(fd);
+    }
+    void append(const char* s) { text.append(s); }
+};
 
 void record(Record* r, const char* text) {
     r->append(text);
@@ -56,28 +72,39 @@ void dump_hex(Record* r, const char* title, const unsigned char* bytes, int coun
     r->append("\n");
 }
 
-bool write_whole(const char* mode, const Record& r) {
-    FILE* f = std::fopen(kRecordFile, mode);
-    if (!f) return false;
-    const bool written = std::fwrite(r.data(), 1, r.size(), f) == r.size();
-    return std::fclose(f) == 0 && written;
+// Opens the record file for writing, creating it, and notes its length; fd -1 when it cannot
+// be written.
+void open_record_file(Record* r) {
+    r->fd = ::open(kRecordFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    struct stat st {};
+    r->oldSize = r->fd >= 0 && ::fstat(r->fd, &st) == 0 ? st.st_size : -1;
 }
 
 // Replaces the file's content with the record; binary, so "\n" and the Big5 bytes stay as they
-// are. The file is overwritten in place and then cut to the record's length: truncating it to
-// zero first makes ext4 flush it to disk on close (its guard for files replaced by truncation),
-// which costs about 2 ms on every transaction. Without a writable file the transaction runs
+// are. The file is overwritten in place and then cut to the record's length where it was
+// longer: truncating it to zero first makes ext4 flush it to disk on close (its guard for files
+// replaced by truncation), which costs about 2 ms on every transaction, and even a truncation
+// that changes nothing costs a journal update. Without a writable file the transaction runs
 // the same way and leaves no record.
-void write_record(const Record& r) {
-    if (write_whole("r+b", r)) {
-        std::error_code ec;
-        std::filesystem::resize_file(kRecordFile, r.size(), ec);
-        if (!ec) return;
+void write_record(Record* r) {
+    if (r->fd < 0) open_record_file(r);
+    const int fd = r->fd;
+    r->fd = -1;
+    if (fd < 0) return;
+    size_t done = 0;
+    while (done < r->text.size()) {
+        const ssize_t n = ::write(fd, r->text.data() + done, r->text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
     }
-    write_whole("wb", r);
+    // After a failed write the file holds what was written, never an older record's tail.
+    if (r->oldSize < 0 || r->oldSize > static_cast<off_t>(done))
+        (void)::ftruncate(fd, static_cast<off_t>(done));
+    ::close(fd);
 }
 
-int close_record(const Record& r, int result) {
+int close_record(Record* r, int result) {
     write_record(r);
     return result;
 }
@@ -168,30 +195,33 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
             record_status(&rec, "Register count %d out of range\n", count_or_value);
         else
             record_status(&rec, "Function code %d not supported\n", function_code);
-        return close_record(rec, -1);
+        return close_record(&rec, -1);
     }
 
     // A late or partial answer of an earlier transaction is discarded here.
     int status = FlushOutQ(gvCOM);
     if (status < 0) {
         record_status(&rec, "FlushOutQ error r=%d\n", status);
-        return close_record(rec, status);
+        return close_record(&rec, status);
     }
     status = FlushInQ(gvCOM);
     if (status < 0) {
         record_status(&rec, "FlushInQ error r=%d\n", status);
-        return close_record(rec, status);
+        return close_record(&rec, status);
     }
 
     const int written = ComWrt(gvCOM, reinterpret_cast<const char*>(tx), kRequestLength);
     if (written != kRequestLength) {
         dump_plain(&rec, "Modbus Tx:", tx, kRequestLength);
         record_status(&rec, "ComWrt error CWstat=%d\n", written);
-        return close_record(rec, written < 0 ? written : -1);
+        return close_record(&rec, written < 0 ? written : -1);
     }
 
-    // A blocking pause: the module needs it to answer; no events are processed meanwhile.
-    if (wait_seconds > 0) ClockSleep(wait_seconds);
+    // A blocking pause from the moment the request was handed to the port: the module needs it
+    // to answer; no events are processed meanwhile. The record file is opened inside it.
+    const double sent_at = ClockNow();
+    open_record_file(&rec);
+    if (wait_seconds > 0) ClockSleepUntil(sent_at + wait_seconds);
 
     unsigned char rx[kMaxFrame];
     std::memset(rx, 0, sizeof rx);
@@ -223,7 +253,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         } else {
             record_status(&rec, "ComRd error CRstat=%d\n", n);
         }
-        return close_record(rec, -1);
+        return close_record(&rec, -1);
     }
 
     const int vc = Verify_CRC_16(rx, rx_length);
@@ -231,7 +261,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         dump_plain(&rec, "Modbus Tx:", tx, kRequestLength);
         dump_plain(&rec, "Modbus Rx:", rx, rx_length);
         record_status(&rec, "Verify CRC error vc=%d\n", vc);
-        return close_record(rec, -2);
+        return close_record(&rec, -2);
     }
 
     if (is_read) {
@@ -241,7 +271,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         if (byte_count < 2) {
             dump_plain(&rec, "Modbus Rx:", rx, rx_length);
             record_status(&rec, "Number of bytes=%d\n", byte_count);
-            return close_record(rec, -3);
+            return close_record(&rec, -3);
         }
         int values = byte_count / 2;
         if (values > count_or_value) values = count_or_value;
@@ -253,12 +283,12 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
             dump_hex(&rec, "Modbus Tx: (HEX)\n", tx, kRequestLength);
             dump_hex(&rec, "Modbus Rx: (HEX)\n", rx, rx_length);
             record(&rec, kEchoMismatch);
-            return close_record(rec, -4);
+            return close_record(&rec, -4);
         }
     }
 
     dump_hex(&rec, "Modbus Tx: (HEX)\n", tx, kRequestLength);
     dump_hex(&rec, "Modbus Rx: (HEX)\n", rx, rx_length);
     record(&rec, kSuccess);
-    return close_record(rec, 1);
+    return close_record(&rec, 1);
 }

@@ -6,3 +6,12 @@
 enum {
     CFG_STATUS = 40,  // panel status field: "OK", "NG", "---"
 };
+
+// Communication panel (gvCommu): what the Alarm & Commu. page sets when the module's address or
+// line setting changes, and the open button it fires to reopen the port with them.
+enum {
+    COMMU_SHARED_BAUD = 5,     // baud-rate ring, item value = index 0..3
+    COMMU_SHARED_FRAMING = 6,  // framing ring, item value = index 0..3
+    COMMU_SHARED_OPEN = 7,     // open button (ComSet: reopens the port with the rings)
+    COMMU_SHARED_ADDR = 8,     // slave address field
+};

@@ -2,7 +2,11 @@
 // pauses in no real time; it is shared by every thread, hence the mutex.
 #include "platform/clock.h"
 
+#include <time.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -15,9 +19,11 @@ bool gvClockVirtual = false;
 // Current reading of the virtual clock, in seconds.
 double gvClockVirtualNow = 0.0;
 
+// The real clock's zero: readings are seconds since it.
+const std::chrono::steady_clock::time_point gvClockStart = std::chrono::steady_clock::now();
+
 double real_now() {
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - gvClockStart).count();
 }
 
 }  // namespace
@@ -40,6 +46,28 @@ void ClockSleep(double seconds) {
         }
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void ClockSleepUntil(double when) {
+    {
+        std::lock_guard<std::mutex> lock(gvClockMutex);
+        if (gvClockVirtual) {
+            if (when > gvClockVirtualNow) gvClockVirtualNow = when;
+            return;
+        }
+    }
+    if (!std::isfinite(when)) return;
+    // One absolute sleep on the steady clock's own time base (CLOCK_MONOTONIC): no reading of
+    // the clock before it, and no drift from the time spent since the deadline was set.
+    const auto at = gvClockStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(when));
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch());
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(ns.count() / 1000000000);
+    ts.tv_nsec = static_cast<long>(ns.count() % 1000000000);
+    if (ts.tv_sec < 0) return;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
 }
 
 void ClockSetVirtual(bool on) {

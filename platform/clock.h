@@ -6,6 +6,9 @@
 double ClockNow();
 // Blocks for the given seconds (no events are processed). On the virtual clock it only advances.
 void ClockSleep(double seconds);
+// Blocks until ClockNow() reaches `when` (returns at once when it has). On the virtual clock it
+// only advances, to `when` if that is later.
+void ClockSleepUntil(double when);
 // Virtual clock on or off. Switching on starts it at the current real reading.
 void ClockSetVirtual(bool on);
 bool ClockIsVirtual();

@@ -3,6 +3,7 @@
 // through every rewrite untouched.
 #include "platform/com_map.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/com_map_names.h"
 #include "platform/com_map_system.h"
@@ -39,6 +39,9 @@ static std::vector<MapLine> gvComMapUnsaved;
 static std::string gvComMapUnsavedDir;
 // Why the last rewrite of the map failed; empty after a success.
 static std::string gvComMapError;
+// Why the map could not be read the last time it was looked at; empty when it was read or is
+// absent. While it is set the file is never rewritten: it may hold the user's pinned lines.
+static std::string gvComMapReadError;
 
 namespace {
 
@@ -77,15 +80,48 @@ std::string working_dir() {
     return std::filesystem::current_path(ec).string();
 }
 
+// Whole content of the map in *content. False, with the reason in gvComMapReadError, when the
+// file exists but cannot be read (no permission, a folder, a link to nothing); an absent file
+// reads as empty.
+bool read_map_file(std::string* content) {
+    gvComMapReadError.clear();
+    struct stat st {};
+    if (lstat(kMapFile, &st) != 0 && errno == ENOENT) return true;
+    int err = 0;
+    const int fd = open(kMapFile, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) err = errno;
+    while (fd >= 0) {
+        char buf[4096];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        content->append(buf, static_cast<size_t>(n));
+    }
+    if (fd >= 0) close(fd);
+    if (!err) return true;
+    content->clear();
+    gvComMapReadError = std::string("read ") + kMapFile + ": " + std::strerror(err) +
+                        " (left as it is; ports found are numbered for this run only)";
+    return false;
+}
+
 // The file's lines plus the unsaved mappings. A second mapping of a number is treated as
-// malformed: the first one wins.
-std::vector<MapLine> read_map() {
+// malformed: the first one wins. *readable is false when the file could not be read.
+std::vector<MapLine> read_map(bool* readable = nullptr) {
     if (gvComMapUnsavedDir != working_dir()) gvComMapUnsaved.clear();
     std::vector<MapLine> lines;
     bool used[kMaxPort + 1] = {};
-    std::ifstream in(kMapFile, std::ios::binary);
-    std::string text;
-    while (std::getline(in, text)) {
+    std::string content;
+    const bool ok = read_map_file(&content);
+    if (readable) *readable = ok;
+    size_t at = 0;
+    // Text after the last "\n" is a line too.
+    while (at < content.size()) {
+        size_t end = content.find('\n', at);
+        if (end == std::string::npos) end = content.size();
+        const std::string text = content.substr(at, end - at);
+        at = end + 1;
         // A line from a Windows editor keeps its "\r" through rewrites but parses without it.
         const bool cr = !text.empty() && text.back() == '\r';
         MapLine line = parse_line(cr ? text.substr(0, text.size() - 1) : text);
@@ -163,7 +199,8 @@ std::vector<PresentPort> ComEnumeratePresent() {
 }
 
 std::vector<PresentPort> ComEnumerateFrom(const std::vector<SystemSerialPort>& ports) {
-    std::vector<MapLine> lines = read_map();
+    bool readable = true;
+    std::vector<MapLine> lines = read_map(&readable);
     // Canonical path of each mapping whose device exists.
     std::vector<std::string> canonical(lines.size());
     for (size_t i = 0; i < lines.size(); i++)
@@ -227,7 +264,7 @@ std::vector<PresentPort> ComEnumerateFrom(const std::vector<SystemSerialPort>& p
         present.push_back(port);
     }
 
-    if (changed || !gvComMapUnsaved.empty()) write_map(lines);
+    if (readable && (changed || !gvComMapUnsaved.empty())) write_map(lines);
     std::sort(present.begin(), present.end(),
               [](const PresentPort& a, const PresentPort& b) { return a.number < b.number; });
     return present;
@@ -240,5 +277,5 @@ std::vector<std::string> ListPresentDeviceNames() {
 }
 
 std::string ComMapErrorText() {
-    return gvComMapError;
+    return gvComMapReadError.empty() ? gvComMapError : gvComMapReadError;
 }

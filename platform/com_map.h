@@ -25,6 +25,8 @@ std::vector<PresentPort> ComEnumeratePresent();
 // name per present serial port carrying "(COMn)".
 std::vector<std::string> ListPresentDeviceNames();
 
-// Why the last rewrite of "COM_Map.txt" failed ("write COM_Map.txt: Permission denied"), empty
-// after a success. Numbers given meanwhile still hold for this run and are saved next time.
+// Why "COM_Map.txt" could not be read when last looked at ("read COM_Map.txt: Permission
+// denied ..."; such a file is never rewritten), else why its last rewrite failed ("write
+// COM_Map.txt: ..."); empty when all went well. Numbers given meanwhile still hold for this run
+// and are saved by the next rewrite of a readable map.
 std::string ComMapErrorText();

@@ -8,6 +8,7 @@
 
 #include "platform/com_map.h"
 #include "platform/serial_backend.h"
+#include "platform/serial_path.h"
 
 namespace {
 
@@ -18,6 +19,13 @@ constexpr double kDefaultTimeout = 5.0;
 struct ComPort {
     std::unique_ptr<SerialChannel> channel;
     double timeout = kDefaultTimeout;
+    // What it takes to open the port again once its device is back: an unplugged adapter, or
+    // a pty whose far end went away. Kept from a successful open until CloseCom.
+    std::shared_ptr<SerialBackend> backend;
+    std::string path;
+    std::string canonical;  // what path resolved to when the device was opened
+    LineSettings line;
+    bool lost = false;  // the channel failed and was let go; reopened before the next call
 };
 
 }  // namespace
@@ -65,26 +73,56 @@ std::string framing_text(const LineSettings& line) {
            std::to_string(line.dataBits) + std::to_string(line.stopBits);
 }
 
+// Opens a lost port's device again with the settings it had; false with the reason recorded
+// while the device is still away.
+bool reopen(int port, int* status) {
+    ComPort& p = gvComPorts[port];
+    int r = kComErrNoDevice;
+    std::string why;
+    std::unique_ptr<SerialChannel> channel = p.backend->open(p.path, p.line, &r, &why);
+    if (!channel) {
+        if (r >= 0) r = kComErrNoDevice;
+        if (why.empty()) why = "open " + p.path + ": failed";
+        *status = fail(port, r, com_name(port) + ": device gone (" + why + ")");
+        return false;
+    }
+    channel->setWriteTimeout(p.timeout);
+    p.channel = std::move(channel);
+    p.canonical = SerialCanonicalPath(p.path);
+    p.lost = false;
+    return true;
+}
+
 // The open channel of a port, or nullptr with the failure recorded in *status.
 SerialChannel* open_channel(int port, int* status) {
     if (!valid_port(port)) {
         *status = kComErrBadPort;
         return nullptr;
     }
-    if (!gvComPorts[port].channel) {
+    ComPort& p = gvComPorts[port];
+    if (!p.channel && p.lost && !reopen(port, status)) return nullptr;
+    if (!p.channel) {
         *status = fail(port, kComErrNotOpen, com_name(port) + ": the port is not open");
         return nullptr;
     }
-    return gvComPorts[port].channel.get();
+    return p.channel.get();
 }
 
+// A failed read, write or flush may mean the device went away (EIO, ENODEV, a hang-up): the
+// channel is let go so that the lock and the file go with it, and the next call opens the
+// device again. A device that only hiccuped reopens at once.
 int channel_result(int port, SerialChannel* channel, int r, int good) {
-    if (r < 0) {
-        std::string why = channel->errorText();
-        if (why.empty()) why = com_name(port) + ": failed with status " + std::to_string(r);
-        return fail(port, r, why);
+    if (r >= 0) return succeed(port, good);
+    std::string why = channel->errorText();
+    if (why.empty()) why = com_name(port) + ": failed with status " + std::to_string(r);
+    if (r == kComErrIo || r == kComErrNoDevice) {
+        ComPort& p = gvComPorts[port];
+        if (r == kComErrNoDevice || SerialCanonicalPath(p.path) != p.canonical)
+            why = com_name(port) + ": device gone (" + why + ")";
+        p.channel.reset();
+        p.lost = true;
     }
-    return succeed(port, good);
+    return fail(port, r, why);
 }
 
 }  // namespace
@@ -124,15 +162,22 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     line.stopBits = stopBits;
     int status = kComErrSystem;
     std::string why;
-    std::unique_ptr<SerialChannel> channel = Rs232CurrentBackend()->open(path, line, &status, &why);
+    const std::shared_ptr<SerialBackend> backend = Rs232CurrentBackend();
+    std::unique_ptr<SerialChannel> channel = backend->open(path, line, &status, &why);
     if (!channel) {
         if (status >= 0) status = kComErrSystem;
         if (why.empty()) why = "open " + path + " (" + framing_text(line) + "): failed";
         return fail(port, status, why);
     }
     channel->setWriteTimeout(kDefaultTimeout);
-    gvComPorts[port].channel = std::move(channel);
-    gvComPorts[port].timeout = kDefaultTimeout;
+    ComPort& p = gvComPorts[port];
+    p.channel = std::move(channel);
+    p.timeout = kDefaultTimeout;
+    p.backend = backend;
+    p.path = path;
+    p.canonical = SerialCanonicalPath(path);
+    p.line = line;
+    p.lost = false;
     return succeed(port, kComOk);
 }
 
@@ -149,8 +194,7 @@ int SetComTime(int port, double seconds) {
 
 int CloseCom(int port) {
     if (!valid_port(port)) return kComErrBadPort;
-    gvComPorts[port].channel.reset();
-    gvComPorts[port].timeout = kDefaultTimeout;
+    gvComPorts[port] = ComPort();
     return kComOk;
 }
 

@@ -1,6 +1,9 @@
 // Serial port operations, addressed by COM number (1..256) as the rest of the tool expects.
 // The number is mapped to a device through "COM_Map.txt" (see com_map.h). All calls block;
 // none of them runs the event loop. Results: non-negative for success, negative for failure.
+// A port whose device goes away (an adapter unplugged) is let go on the failing call and opened
+// again, with the same settings, by the next call once the device is back; until then calls
+// fail with kComErrNoDevice and ComLastErrorText says "device gone".
 #pragma once
 
 #include <string>

@@ -1,8 +1,19 @@
-// The real serial devices through QSerialPort, used blocking: no event loop runs while a call
-// waits. Modem lines are never touched, since pseudo-terminals reject those calls.
-#include <QDeadlineTimer>
+// The real serial devices. QSerialPort opens, configures, locks and closes them; the bytes go
+// through its descriptor directly, as a plain termios master would move them: one write(), and
+// reads that poll() only while the answer is still incomplete. Its own buffered path costs a
+// poll, notifier changes and event-dispatcher wake-ups around every write and read. Modem lines
+// are never touched, since pseudo-terminals reject those calls.
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <QSerialPort>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/rs232.h"
@@ -11,10 +22,33 @@
 
 namespace {
 
-int to_ms(double seconds) {
-    if (!(seconds > 0)) return 0;
-    const double ms = std::ceil(seconds * 1000.0);
-    return ms > 2e9 ? 2000000000 : static_cast<int>(ms);
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadline_after(double seconds) {
+    if (!(seconds > 0)) return Clock::now();
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(std::min(seconds, 1e6)));
+}
+
+// Waits until fd is ready for `events` or the deadline: 1 ready, 0 timed out, -1 failed or hung
+// up (errno set; a hang-up counts as EIO).
+int wait_fd(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        // ppoll: to the nanosecond, where poll's whole milliseconds would overshoot.
+        const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        const int r = ::ppoll(&p, 1, &ts, nullptr);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) return 0;
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            errno = (p.revents & POLLNVAL) ? EBADF : EIO;
+            return -1;
+        }
+        return 1;
+    }
 }
 
 std::string qt_text(const QSerialPort& port) {
@@ -66,6 +100,11 @@ class QtChannel : public SerialChannel {
         }
         // Bytes that arrived before the open belong to nobody.
         port_.clear(QSerialPort::AllDirections);
+        // Reads go to the descriptor, so Qt's read notifier would only wake the event loop to
+        // move stray bytes into a buffer nobody reads (and, on a hung-up line, wake it again
+        // and again).
+        for (QSocketNotifier* n : port_.findChildren<QSocketNotifier*>()) n->setEnabled(false);
+        fd_ = static_cast<int>(port_.handle());
         return kComOk;
     }
 
@@ -73,43 +112,51 @@ class QtChannel : public SerialChannel {
     int flushIn() override { return flush(QSerialPort::Input, "flush input of "); }
 
     int write(const char* data, int count) override {
-        port_.clearError();
         error_.clear();
         if (count <= 0) return 0;
-        if (port_.write(data, count) != count) return io_failure("write ");
+        const auto deadline = deadline_after(writeTimeout_);
+        int sent = 0;
         // At least one attempt even with a zero time-out.
-        QDeadlineTimer deadline(to_ms(writeTimeout_));
-        while (port_.bytesToWrite() > 0) {
-            if (!port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) &&
-                !timed_out())
-                return io_failure("write ");
-            if (port_.bytesToWrite() > 0 && deadline.hasExpired()) {
+        for (;;) {
+            const ssize_t n = ::write(fd_, data + sent, static_cast<size_t>(count - sent));
+            if (n > 0) {
+                sent += static_cast<int>(n);
+                if (sent >= count) return count;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno != EAGAIN) return io_failure("write ", errno);
+            // The output queue is full: wait for room.
+            const int w = wait_fd(fd_, POLLOUT, deadline);
+            if (w < 0) return io_failure("write ", errno);
+            if (w == 0) {
                 error_ = "write " + path_ + ": not sent within the time-out";
                 return kComErrTimeout;
             }
         }
-        return count;
     }
 
     int read(char* data, int count, double timeoutSeconds) override {
-        port_.clearError();
         error_.clear();
         if (count <= 0) return 0;
-        QDeadlineTimer deadline(to_ms(timeoutSeconds));
+        const auto deadline = deadline_after(timeoutSeconds);
         int got = 0;
+        bool last = false;  // the attempt after the time-out: bytes may have come with it
         for (;;) {
-            const qint64 n = port_.read(data + got, count - got);
-            if (n < 0) return io_failure("read ");
-            got += static_cast<int>(n);
-            if (got >= count) return got;
-            // A zero time-out still polls once: the bytes already queued count.
-            if (!port_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-                if (!timed_out()) return io_failure("read ");
-                port_.clearError();
-                // The last bytes may have come with the time-out itself.
-                const qint64 last = port_.read(data + got, count - got);
-                return last > 0 ? got + static_cast<int>(last) : got;
+            const ssize_t n = ::read(fd_, data + got, static_cast<size_t>(count - got));
+            if (n > 0) {
+                got += static_cast<int>(n);
+                if (got >= count) return got;
+                continue;
             }
+            if (n < 0 && errno == EINTR) continue;
+            // A raw line with nothing queued reads 0 or EAGAIN.
+            if (n < 0 && errno != EAGAIN) return io_failure("read ", errno);
+            if (last) return got;
+            // A zero time-out still polls once: the bytes already queued count.
+            const int w = wait_fd(fd_, POLLIN, deadline);
+            if (w < 0) return io_failure("read ", errno);
+            if (w == 0) last = true;
         }
     }
 
@@ -117,10 +164,6 @@ class QtChannel : public SerialChannel {
     void setWriteTimeout(double seconds) override { writeTimeout_ = seconds; }
 
   private:
-    bool timed_out() const {
-        return port_.error() == QSerialPort::TimeoutError || port_.error() == QSerialPort::NoError;
-    }
-
     int flush(QSerialPort::Directions which, const char* what) {
         port_.clearError();
         error_.clear();
@@ -129,18 +172,15 @@ class QtChannel : public SerialChannel {
         return kComErrIo;
     }
 
-    // Qt's text after a failed read or write often carries a stale errno, so say first what is
-    // known for sure.
-    int io_failure(const char* what) {
-        const auto kind = port_.error();
+    int io_failure(const char* what, int err) {
         std::string reason;
         if (SerialCanonicalPath(path_).empty())
             reason = "the device has gone";
-        else if (kind == QSerialPort::ResourceError)
+        else if (err == EIO || err == ENXIO || err == ENODEV)
             reason = "the device has gone or hung up";
         else
-            reason = kind == QSerialPort::WriteError ? "write error" : "read error";
-        error_ = what + path_ + ": " + reason + " (" + qt_text(port_) + ")";
+            reason = *what == 'w' ? "write error" : "read error";
+        error_ = what + path_ + ": " + reason + " (" + std::strerror(err) + ")";
         return kComErrIo;
     }
 
@@ -174,6 +214,7 @@ class QtChannel : public SerialChannel {
     QSerialPort port_;
     std::string error_;
     double writeTimeout_ = 5.0;
+    int fd_ = -1;  // the open device's descriptor
 };
 
 class QtBackend : public SerialBackend {

@@ -219,6 +219,9 @@ void UiSetPopupHandler(PopupHandlerPtr handler);
 
 // Runs the callbacks of pending events (timer ticks included) and returns.
 int ProcessSystemEvents(void);
+// The same, but first blocks until an event arrives or a timer is due when none is pending, so
+// an idle program sleeps instead of polling and an event is seen as soon as it comes.
+int WaitAndProcessSystemEvents(void);
 // Runs a control's callback at once, as if the event had happened. Returns its result, or a
 // negative result when the control has no callback.
 int CallCtrlCallback(int panel, int control, int event, int eventData1, int eventData2,

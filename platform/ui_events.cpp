@@ -328,9 +328,21 @@ int CallMenuCallback(int menuBar, int item) {
     return UiDeliverMenuEvent(action);
 }
 
-int ProcessSystemEvents(void) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+namespace {
+
+int process_events(QEventLoop::ProcessEventsFlags flags) {
+    QCoreApplication::processEvents(flags);
     // Inside a callback a discarded panel may still be on the call stack: delete it later.
     if (gvUiCallbackDepth == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
+}
+
+}  // namespace
+
+int ProcessSystemEvents(void) {
+    return process_events(QEventLoop::AllEvents);
+}
+
+int WaitAndProcessSystemEvents(void) {
+    return process_events(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }

@@ -1,6 +1,7 @@
 // State and helpers shared by the ui*.cpp files of the user-interface adapter. Not for modules.
 #pragma once
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
@@ -93,3 +94,7 @@ QString UiPlainText(const QString& labelText);   // without mnemonics and traili
 // mnemonic marker: these two write such a text and read it back.
 QString UiMnemonicSafe(const QString& text);
 QString UiFromMnemonicSafe(const QString& shown);
+
+// The date and time GetSystemDate/GetSystemTime report (fixed in tests); the strip charts plot
+// by it too, so that a record line and the trend agree.
+QDateTime UiNow();

@@ -34,12 +34,12 @@ void Delay(double seconds) {
     if (seconds > 0) ClockSleep(seconds);
 }
 
-static QDateTime Now() {
+QDateTime UiNow() {
     return gvUiFixedNow.isValid() ? gvUiFixedNow : QDateTime::currentDateTime();
 }
 
 int GetSystemDate(int* month, int* day, int* year) {
-    const QDate d = Now().date();
+    const QDate d = UiNow().date();
     if (month) *month = d.month();
     if (day) *day = d.day();
     if (year) *year = d.year();
@@ -47,7 +47,7 @@ int GetSystemDate(int* month, int* day, int* year) {
 }
 
 int GetSystemTime(int* hours, int* minutes, int* seconds) {
-    const QTime t = Now().time();
+    const QTime t = UiNow().time();
     if (hours) *hours = t.hour();
     if (minutes) *minutes = t.minute();
     if (seconds) *seconds = t.second();

@@ -293,7 +293,7 @@ int PlotStripChart(int panel, int control, const double* values, int traceCount)
     if (!w) return status;
     auto* chart = qobject_cast<ZStripChart*>(w);
     if (!chart) return UIE_TYPE_MISMATCH;
-    if (chart->addPoints(QDateTime::currentMSecsSinceEpoch(), values, traceCount) < 0)
+    if (chart->addPoints(UiNow().toMSecsSinceEpoch(), values, traceCount) < 0)
         return UIE_INDEX_RANGE;
     return 0;
 }

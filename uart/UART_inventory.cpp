@@ -50,6 +50,7 @@ int Get_Windows_Device_info(const char* path) {
     std::string content;
     for (const std::string& name : ListPresentDeviceNames()) content += name + "\n";
     inventory_write(path, content);
+    if (!ComMapErrorText().empty()) uart_note("");  // the listing may have found the map bad
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "modbus/Modbus.h"
 #include "model/shared.h"
 #include "model/status.h"
+#include "platform/com_map.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"
 #include "uart/UART.h"
@@ -22,9 +23,13 @@ void uart_status_text(const char* text) {
 
 // The inventory's cause comes first: the later ones (an open of port 0, say) often follow from it.
 void uart_note(const std::string& text) {
+    // A COM map that cannot be read or saved explains ports that are missing or renumbered.
     std::string shown = gvInventoryNote;
-    if (!shown.empty() && !text.empty()) shown += "; ";
-    shown += text;
+    for (const std::string& part : {text, ComMapErrorText()}) {
+        if (part.empty()) continue;
+        if (!shown.empty()) shown += "; ";
+        shown += part;
+    }
     SetCtrlVal(gvCommu, COMMU_REASON, shown.c_str());
 }
 

@@ -189,13 +189,15 @@ PARAS = [("SV", 38, 0, -1), ("RAMP", 39, 0, -1), ("SSV", 43, 0, -1), ("SOP", 40,
          ("OPCH", 3, 0, 0), ("OPCL", 4, 0, 0), ("OPHL", 5, 0, 1), ("OPLL", 13, 0, 1)]
 DP_DEFAULT = 1  # DP field and the DP-dependent fields agree before the first read
 BY_NAME = {p[0]: (k, p) for k, p in enumerate(PARAS)}
-PARA_GROUPS = [
-    ("grpSetValue", "Set value", ["SV", "RAMP", "SSV", "SPOF", "SOFT", "RUN"]),
-    ("grpControl", "Control", ["CTRL", "PB", "TI", "TD", "MR", "AR", "HYS"]),
-    ("grpInput", "Input", ["TYPE", "UNIT", "DP", "SCAL", "SCAH", "LOLT", "HILT", "CUT", "FILT",
-                           "PVOF", "PVSE"]),
-    ("grpOutput", "Output", ["SOP", "HOP", "EROP", "OPCT", "OPCH", "OPCL", "OPHL", "OPLL"]),
+PARA_GROUPS = [  # (group, title, mnemonics), as a controller manual orders them; columns below
+    ("grpSetValue", "Set point and ramps", ["SV", "RAMP", "SSV", "SPOF", "SOFT", "RUN"]),
+    ("grpLimits", "Limits", ["LOLT", "HILT", "OPHL", "OPLL"]),
+    ("grpControl", "Control (PID)", ["CTRL", "PB", "TI", "TD", "MR", "AR", "HYS"]),
+    ("grpInput", "Input and scaling", ["TYPE", "UNIT", "DP", "SCAL", "SCAH", "PVOF", "PVSE", "FILT",
+                                       "CUT"]),
+    ("grpOutput", "Outputs and options", ["SOP", "HOP", "EROP", "OPCT", "OPCH", "OPCL"]),
 ]
+PARA_COLUMNS = [["grpSetValue", "grpLimits"], ["grpControl"], ["grpInput"], ["grpOutput"]]
 assert sorted(n for g in PARA_GROUPS for n in g[2]) == sorted(p[0] for p in PARAS)
 
 
@@ -204,9 +206,19 @@ def para_field(name):
     wname = "para" + mn.capitalize()
     access = f"{mn} (offset {k})"
     if is_int:
-        return spin(wname, c, 0, 65535, access, value=DP_DEFAULT if mn == "DP" else 0, width=96)
-    d = DP_DEFAULT if dec < 0 else dec
-    return dspin(wname, c, WIDE_LO, WIDE_HI, d, access, value=0, width=96)
+        w = spin(wname, c, 0, 65535, access, value=DP_DEFAULT if mn == "DP" else 0, width=96)
+    else:
+        d = DP_DEFAULT if dec < 0 else dec
+        w = dspin(wname, c, WIDE_LO, WIDE_HI, d, access, value=0, width=96)
+    # Commit: single write; a click in select mode toggles the mark, which is the background.
+    w.children.insert(1, cb("Paras_Set_F"))
+    r, g, b = (UNMARKED >> 16) & 255, (UNMARKED >> 8) & 255, UNMARKED & 255
+    role = E("colorrole", {"role": "Base"}, [E("brush", {"brushstyle": "SolidPattern"}, [
+        E("color", {"alpha": "255"}, [E("red", text=str(r)), E("green", text=str(g)),
+                                      E("blue", text=str(b))])])])
+    w.children.append(E("property", {"name": "palette"}, [E("palette", children=[
+        E(state, children=[role]) for state in ("active", "inactive")])]))
+    return w
 
 
 # The language-specific decorations of the Parameters page: a hint and a note in each
@@ -241,23 +253,31 @@ def parameter_decorations():
 
 
 def parameters_page():
+    def with_cb(w, name):
+        w.children.insert(1, cb(name))
+        return w
+
     top = hbox("paraTop", [
         label("chanLabel", "&Channel", buddy="paraChan"),
-        ring("paraChan", 72, ["CH1", "CH2", "CH3", "CH4"], "Channel"),
-        button("btnReadAll", 18, "Read all (F4)", "Read all parameters", shortcut="F4", width=130),
-        button("btnWrite", 19, "Write to CH", "Write parameters", width=130),
-        switch("swSelect", 59, "Select mode", "Select mode"),
+        with_cb(ring("paraChan", 72, ["CH1", "CH2", "CH3", "CH4"], "Channel"), "CH_idx_F"),
+        with_cb(button("btnReadAll", 18, "Read all (F4)", "Read all parameters", shortcut="F4",
+                       width=130), "Rd_Paras_btn_F"),
+        with_cb(button("btnWrite", 19, "Write to CH", "Write parameters", width=130),
+                "Wt_Paras_btn_F"),
+        with_cb(switch("swSelect", 59, "Select mode", "Select mode"), "W_Sel_click_F"),
         switch("tickCh1", 63, "CH1", "Write to CH1", visible=False),
         switch("tickCh2", 62, "CH2", "Write to CH2", visible=False),
         switch("tickCh3", 61, "CH3", "Write to CH3", visible=False),
         switch("tickCh4", 60, "CH4", "Write to CH4", visible=False),
     ])
-    groups = []
+    groups = {}
     for gname, title, names in PARA_GROUPS:
         lay = form(gname + "Form", [(n, para_field(n)) for n in names])
         lay.children.insert(2, P("verticalSpacing", "number", 6))
-        groups.append(group(gname, title, lay))
-    grid = hbox("paraGroups", groups, stretch_end=False)
+        groups[gname] = group(gname, title, lay)
+    columns = [vbox(f"paraCol{i}", [groups[g] for g in col]) for i, col in enumerate(PARA_COLUMNS)]
+    grid = L("QHBoxLayout", "paraGroups", [item(c) for c in columns] +
+             [item(spacer("paraGroupsSp", vertical=False))])
     bottom = hbox("paraBottom", [
         label("ver1Label", "Version", buddy="paraVer1"),
         indicator("paraVer1", 70, "----", "Version byte 1", width=60),
@@ -267,28 +287,44 @@ def parameters_page():
     ])
     lay = L("QVBoxLayout", "paraBox", [
         item(top), item(parameter_decorations()), item(grid), item(bottom),
-        item(timer("paraRwTimer", 74, 0.05)),
+        item(with_cb(timer("paraRwTimer", 74, 0.05), "T_R_W_Paras_F")),
         item(spacer("paraSp")),
     ])
     return page("pageParameters", 1, "Parameters", lay)
 
 
 # ---------------------------------------------------------------- Alarm & Commu. page
-LINE_ITEMS = [f"{b} {f}" for f in ("N82", "N81", "O81", "E81")
+# Item k is line-setting code k: 4 x framing group + baud index, the module's groups being
+# 8N2, 8N1, 8O1, 8E1.
+LINE_ITEMS = [f"{b} {f}" for f in ("8N2", "8N1", "8O1", "8E1")
               for b in (9600, 19200, 38400, 115200)]
+
+
+def with_cb(w, name):
+    w.children.append(cb(name))
+    return w
 
 
 def alarm_page():
     sel = hbox("alSelRow", [
-        switch(f"alSel{n}", 29 + n, f"Alarm {n}", f"Show alarm {n}", checked=(n == 1))
+        with_cb(switch(f"alSel{n}", 29 + n, f"Alarm {n}", f"Show alarm {n}", checked=(n == 1)),
+                "AL_click_F")
         for n in range(1, 5)])
+
+    def field(w):
+        return with_cb(w, "AL_F")
+    # The channel field shows whatever the module holds, even outside 0..3, so that a write
+    # never sends a clamped channel.
     block = form("alBlockForm", [
-        ("Channel (0-3)", spin("alChan", 6, 0, 3, "Alarm channel", width=96)),
-        ("Value 1", dspin("alValue1", 7, WIDE_LO, WIDE_HI, 1, "First value", value=0, width=96)),
-        ("Code 1", spin("alCode1", 8, 0, 65535, "First code", width=96)),
-        ("Value 2", dspin("alValue2", 9, WIDE_LO, WIDE_HI, 1, "Second value", value=0, width=96)),
-        ("Code 2", spin("alCode2", 10, 0, 65535, "Second code", width=96)),
-        ("Value 3", dspin("alValue3", 11, WIDE_LO, WIDE_HI, 1, "Third value", value=0, width=96)),
+        ("Channel (0-3)", field(spin("alChan", 6, 0, 65535, "Alarm channel", width=96))),
+        ("Value 1", field(dspin("alValue1", 7, WIDE_LO, WIDE_HI, 1, "First value", value=0,
+                                width=96))),
+        ("Code 1", field(spin("alCode1", 8, 0, 65535, "First code", width=96))),
+        ("Value 2", field(dspin("alValue2", 9, WIDE_LO, WIDE_HI, 1, "Second value", value=0,
+                                width=96))),
+        ("Code 2", field(spin("alCode2", 10, 0, 65535, "Second code", width=96))),
+        ("Value 3", field(dspin("alValue3", 11, WIDE_LO, WIDE_HI, 1, "Third value", value=0,
+                                width=96))),
     ])
     shared = form("alSharedForm", [
         (f"Shared {i}", spin(f"alShared{i}", c, 0, 65535, f"Shared alarm register {i}", width=96))
@@ -296,26 +332,35 @@ def alarm_page():
     fields = hbox("alFields", [group("grpAlBlock", "Alarm block", block),
                                group("grpAlShared", "All alarms", shared)])
     buttons = hbox("alButtons", [
-        button("btnReadAlarm", 12, "Read Alarm", "Read Alarm", width=120),
-        button("btnWriteAlarm", 18, "Write Alarm", "Write Alarm", width=120),
+        with_cb(button("btnReadAlarm", 12, "Read Alarm", "Read Alarm", width=120),
+                "Rd_AL_btn_F"),
+        with_cb(button("btnWriteAlarm", 18, "Write Alarm", "Write Alarm", width=120),
+                "Wt_AL_btn_F"),
         label("alStatusLabel", "Status", buddy="alStatus"),
         indicator("alStatus", 34, "---", "Alarm status", width=140),
     ])
     alarm = group("grpAlarm", "Alarm", vbox("alarmBox", [sel, fields, buttons],
                                             stretch_end=False))
+    # The address changes only by a typed value: a step (arrow, wheel) would write it at once.
+    addr = with_cb(spin("alAddr", 35, 1, 254, "Module slave address", value=1, width=96),
+                   "ID_BR_F")
+    addr.children += [P("singleStep", "number", 0),
+                      P("buttonSymbols", "enum", "QAbstractSpinBox::NoButtons")]
     com = group("grpCommu", "Module communication", vbox("commuBox", [
         form("commuForm", [
-            ("Address", spin("alAddr", 35, 1, 254, "Module slave address", value=1, width=96)),
-            ("Line setting", ring("alLine", 36, LINE_ITEMS, "Module line setting", index=4, width=120)),
+            ("Address", addr),
+            ("Line setting", with_cb(ring("alLine", 36, LINE_ITEMS, "Module line setting",
+                                          index=4, width=130), "ID_BR_F")),
         ]),
         hbox("commuButtons", [
-            button("btnReadIdBaud", 25, "Read ID\u3001BAUD", "Read ID and BAUD", width=140),
+            with_cb(button("btnReadIdBaud", 25, "Read ID\u3001BAUD", "Read ID and BAUD",
+                           width=140), "R_ID_BR_btn_F"),
             label("alAddrStatusLabel", "Status", buddy="alAddrStatus"),
             indicator("alAddrStatus", 37, "---", "Address status", width=120),
         ]),
     ], stretch_end=False))
     lay = L("QHBoxLayout", "alPageBox", [
-        item(vbox("alLeft", [alarm, timer("alTimer", 38, 0.05)])),
+        item(vbox("alLeft", [alarm, with_cb(timer("alTimer", 38, 0.05), "RW_AL_COM_F")])),
         item(vbox("alRight", [com])),
         item(spacer("alPageSp", vertical=False)),
     ])
@@ -323,65 +368,82 @@ def alarm_page():
 
 
 # ---------------------------------------------------------------- Test & Setting page
+def with_cb(w, name):
+    w.children.insert(1, cb(name))
+    return w
+
+
+# SN fields hold every value the module's two words can carry (year and day 8 bits, month 4,
+# number 12): a read never shows a clamped value, and packing never spills into a neighbour.
+SN_FIELDS = (("Year", 0, 255), ("Month", 0, 15), ("Day", 0, 255), ("Number", 0, 4095))
+
+
 def test_page():
     op = group("grpOutputTest", "Output test", vbox("opBox", [
-        table("opTable", 2, 1, ["CH1", "CH2", "CH3", "CH4"], "Output test channels"),
+        with_cb(table("opTable", 2, 1, ["CH1", "CH2", "CH3", "CH4"],
+                      "Output test channels: click a channel to put it into the test or out"),
+                "OP_TB_F"),
         form("opForm", [
-            (None, switch("opAuto", 3, "Auto test", "Automatic output test")),
+            (None, with_cb(switch("opAuto", 3, "Auto test", "Automatic output test"),
+                           "At_OP_btn_F")),
             ("Interval (s)", dspin("opInterval", 4, 0.1, 600, 1, "Output test interval",
                                    value=2.0, width=96)),
         ]),
-        timer("opTimer", 5, 2.0),
+        with_cb(timer("opTimer", 5, 2.0), "OP_Test_T_F"),
     ], stretch_end=False))
 
     sn_items = [P("horizontalSpacing", "number", 8)]
-    for c, h in enumerate(("Year", "Month", "Day", "Number")):
+    for c, (h, _, _) in enumerate(SN_FIELDS):
         sn_items.append(item(label(f"snHead{c}", h), 0, c + 1))
-    limits = ((0, 99), (1, 12), (1, 31), (0, 4095))
     for g in range(3):
         sn_items.append(item(label(f"snRow{g + 1}", f"SN {g + 1}", buddy=f"sn{g + 1}Year"),
                              g + 1, 0))
-        for f, fname in enumerate(("Year", "Month", "Day", "Number")):
-            lo, hi = limits[f]
+        for f, (fname, lo, hi) in enumerate(SN_FIELDS):
             sn_items.append(item(spin(f"sn{g + 1}{fname}", 10 + 4 * g + f, lo, hi,
-                                      f"SN {g + 1} {fname.lower()}", value=lo, width=70),
+                                      f"SN {g + 1} {fname.lower()}", value=0, width=70),
                                  g + 1, f + 1))
     sn = group("grpSN", "Serial numbers", vbox("snBox", [
         L("QGridLayout", "snGrid", sn_items),
         hbox("snButtons", [
-            button("btnSnWrite", 22, "Write SN", "Write SN 1", width=100),
-            button("btnSnRead", 23, "Read SN", "Read SN", width=100),
-            button("btnSnDate", 24, "Today", "Today's date into the SN fields", width=100),
+            with_cb(button("btnSnWrite", 22, "Write SN", "Write SN 1 to the module", width=100),
+                    "SN_W_F"),
+            with_cb(button("btnSnRead", 23, "Read SN", "Read SN 1 to 3 from the module",
+                           width=100), "SN_R_F"),
+            with_cb(button("btnSnDate", 24, "Today", "Today's date into the SN fields",
+                           width=100), "Set_Time_F"),
         ]),
     ], stretch_end=False))
 
     tr = group("grpTr", "Tr offset", vbox("trBox", [
         form("trForm", [
-            ("Tr mode", switch("trMode", 30, "Manual", "Tr mode", on="Auto", off="Manual")),
+            ("Tr mode", with_cb(switch("trMode", 30, "Manual", "Tr mode", on="Auto",
+                                       off="Manual"), "Tr_Auto_click_F")),
             ("Tr", dspin("trValue", 31, -3276.8, 6553.5, 1, "Tr", readonly=True, width=96)),
             ("Tr offset", dspin("trOffset", 32, -3276.8, 3276.7, 1, "Tr offset", readonly=True,
                                 width=96)),
-            ("New offset", dspin("trNew", 33, -3276.8, 3276.7, 1, "New Tr offset", value=0,
-                                 width=96)),
-            (None, switch("trRead", 34, "Read Tr", "Read Tr")),
+            ("New offset", with_cb(dspin("trNew", 33, -3276.8, 3276.7, 1, "New Tr offset",
+                                         value=0, width=96), "TRoffset_F")),
+            (None, with_cb(switch("trRead", 34, "Read Tr", "Read Tr"), "R_Tr_btn_F")),
             # Automatic mode only; the panel starts in manual mode.
-            ("Ambient", dspin("trAmbient", 35, -100, 1000, 1, "Ambient temperature", value=25.0,
-                              width=96, visible=False)),
-            (None, switch("trAutoAdj", 36, "Auto adjust", "Automatic Tr adjustment",
-                          visible=False)),
+            ("Ambient", with_cb(dspin("trAmbient", 35, -100, 1000, 1, "Ambient temperature",
+                                      value=25.0, width=96, visible=False), "Temper_around_F")),
+            (None, with_cb(switch("trAutoAdj", 36, "Auto adjust", "Automatic Tr adjustment",
+                                  visible=False), "Auto_adj_Tr_btn_F")),
         ]),
-        timer("trReadTimer", 37, 1.0),
-        timer("trAutoTimer", 38, 2.0),
+        with_cb(timer("trReadTimer", 37, 1.0), "R_Tr_T_F"),
+        with_cb(timer("trAutoTimer", 38, 2.0), "Auto_Tr_T_F"),
     ], stretch_end=False))
+    tr.children.insert(1, P("minimumSize", "size", (200, 0)))  # same width in both modes
 
     init = group("grpInit", "Parameters", vbox("initBox", [
-        button("btnInit", 40, "Initialise parameters", "Initialise parameters", width=180),
-        timer("initTimer", 41, 0.5),
+        with_cb(button("btnInit", 40, "Initialise parameters", "Initialise parameters",
+                       width=180), "Init_Paras_btn_F"),
+        with_cb(timer("initTimer", 41, 1.0), "Init_T_F"),
     ], stretch_end=False))
 
     status = hbox("testStatusRow", [
         label("testStatusLabel", "Status", buddy="testStatus"),
-        indicator("testStatus", 6, "---", "Test status", width=160),
+        indicator("testStatus", 6, "---", "Test status", width=220),
     ])
     lay = L("QVBoxLayout", "testBox", [
         item(L("QHBoxLayout", "testTop", [
@@ -396,70 +458,123 @@ def test_page():
 
 
 # ---------------------------------------------------------------- Calibration page
-POINTS = [  # point: type code, reference control
+# point: input type code, reference control. The references of points 1..6 are the channel's
+# range registers in hundredths (signed); points 7 and 8 are scaled by their field's decimals
+# when stored, so they take anything whose register value fits 16 bits.
+POINTS = [
     (2, 26), (2, 23), (3, 25), (3, 22), (4, 20), (4, 18), (5, 48), (5, 49)]
+RANGE_LO, RANGE_HI = -327.68, 327.67
+POINT78_LO, POINT78_HI = -327.68, 655.35
+# Type codes the ring starts with; a code read from a module that is not among them is added
+# when it arrives, so the ring always shows the channel's own code.
+TYPE_CODES = range(16)
+
+
+def cali_timer(name, n, interval, callback):
+    t = timer(name, n, interval)
+    t.children.append(cb(callback))
+    return t
 
 
 def cali_page():
-    chans = hbox("caliChanRow", [
-        table("caliTable", 50, 1, ["CH1", "CH2", "CH3", "CH4"], "Calibration channel"),
-    ] + [switch(f"caliBox{n}", c, f"CH{n}", f"Calibration channel box {n}")
-         for n, c in zip(range(1, 5), (55, 54, 53, 52))], stretch_end=True)
+    table_w = table("caliTable", 50, 1, ["CH1", "CH2", "CH3", "CH4"], "Calibration channel")
+    table_w.children.append(cb("TABLE_F"))
+    # Fixed height: an expanding table would pull the whole column apart.
+    table_w.children.append(E("property", {"name": "sizePolicy"}, [
+        E("sizepolicy", {"hsizetype": "Fixed", "vsizetype": "Fixed"},
+          [E("horstretch", text="0"), E("verstretch", text="0")])]))
+    chan = group("grpCaliChan", "Channel", vbox("caliChanBox", [
+        table_w,
+        label("caliChanHint", "Click a channel: its type and ranges are read."),
+    ], stretch_end=False))
 
-    pts = [P("horizontalSpacing", "number", 10)]
-    for c, h in enumerate(("Point", "Type", "AD count", "Reference")):
+    pts = [P("horizontalSpacing", "number", 12), P("verticalSpacing", "number", 6)]
+    for c, h in enumerate(("Point", "Input type", "AD count", "Reference")):
         pts.append(item(label(f"ptHead{c}", h), 0, c))
     for p, (code, ref) in enumerate(POINTS, start=1):
-        pts.append(item(switch(f"ptSw{p}", 29 + p, f"Point {p}", f"Calibration point {p}"), p, 0))
+        sw = switch(f"ptSw{p}", 29 + p, f"Point {p}", f"Calibrate point {p}")
+        sw.children.append(cb("Cali_F"))
+        pts.append(item(sw, p, 0))
         pts.append(item(label(f"ptType{p}", str(code), right=True), p, 1))
         pts.append(item(spin(f"ptCount{p}", 39 + p, -32768, 32767, f"AD count of point {p}",
                              readonly=True, width=90), p, 2))
-        pts.append(item(dspin(f"ptRef{p}", ref, -327.68, 655.35, 2,
-                              f"Reference of point {p}", value=0, width=96), p, 3))
-    points = group("grpPoints", "Calibration points", L("QGridLayout", "ptGrid", pts))
-
-    side = group("grpCaliType", "Input", vbox("caliSideBox", [
-        form("caliSideForm", [
-            ("Input type", ring("caliType", 51, [f"Type {i}" for i in range(16)], "Input type")),
-            ("AD count", spin("caliLive", 57, -32768, 32767, "Live AD count", readonly=True,
-                              width=90)),
-        ]),
-        button("btnSetType", 60, "Set type", "Set input type", width=140),
-        button("btnSetAllRange", 59, "Set all range", "Set all range", width=140),
-        button("btnLeaveCali", 58, "Leave calibration", "Leave calibration", width=140),
-        hbox("caliStatusRow", [
-            label("caliStatusLabel", "Status", buddy="caliStatus"),
-            indicator("caliStatus", 56, "---", "Calibration status", width=120),
-        ]),
-        timer("caliAdTimer", 61, 0.75),
-        timer("caliStoreTimer", 62, 0.1),
-        timer("caliRangeReadTimer", 63, 0.1),
-        timer("caliRangeWriteTimer", 64, 0.1),
-        timer("caliTypeTimer", 65, 0.1),
+        lo, hi = (RANGE_LO, RANGE_HI) if p <= 6 else (POINT78_LO, POINT78_HI)
+        f = dspin(f"ptRef{p}", ref, lo, hi, 2, f"Reference of point {p}", value=0, width=100,
+                  step=0.01)
+        if p <= 6:  # the range registers: a committed value is written at once
+            f.children.append(cb("VAL_F"))
+        pts.append(item(f, p, 3))
+    pts.append(item(label("ptNote", "Switch a point on to read its AD count; switch it off to "
+                                    "store it.\nReferences 1..6 are the channel's ranges: Enter "
+                                    "writes one."), 9, 0, 1, 4))
+    leave = button("btnLeaveCali", 58, "Leave calibration", "Leave calibration", width=160)
+    leave.children.append(cb("Out_Cali_F"))
+    points = group("grpPoints", "Calibration points", vbox("ptBox", [
+        L("QGridLayout", "ptGrid", pts),
+        hbox("ptButtons", [leave]),
     ], stretch_end=False))
-    lay = L("QVBoxLayout", "caliBox", [
-        item(chans),
-        item(L("QHBoxLayout", "caliMain", [item(points), item(vbox("caliSide", [side])),
-                                           item(spacer("caliMainSp", vertical=False))])),
-        item(spacer("caliSp")),
+
+    set_type = button("btnSetType", 60, "Set type", "Set input type", width=120)
+    set_type.children.append(cb("Cali_type_Set_F"))
+    items = [str(c) for c in TYPE_CODES]
+    inp = group("grpCaliType", "Input type", vbox("caliTypeBox", [
+        form("caliTypeForm", [
+            ("Type", ring("caliType", 51, items, "Input type code", width=90)),
+            ("Live AD count", spin("caliLive", 57, -32768, 32767, "Live AD count",
+                                   readonly=True, width=90)),
+        ]),
+        hbox("caliTypeButtons", [set_type]),
+    ], stretch_end=False))
+
+    set_all = button("btnSetAllRange", 59, "Set all range", "Set all range to the ticked channels",
+                     width=120)
+    set_all.children.append(cb("btn_W_range_F"))
+    boxes = [switch(f"caliBox{n}", c, f"CH{n}", f"Set all range to CH{n}")
+             for n, c in zip(range(1, 5), (55, 54, 53, 52))]
+    ranges = group("grpCaliRanges", "Ranges", vbox("caliRangeBox", [
+        hbox("caliBoxRow", boxes),
+        hbox("caliRangeButtons", [set_all]),
+    ], stretch_end=False))
+
+    status = hbox("caliStatusRow", [
+        label("caliStatusLabel", "Status", buddy="caliStatus"),
+        indicator("caliStatus", 56, "---", "Calibration status", width=140),
+    ])
+    timers = [
+        cali_timer("caliAdTimer", 61, 0.75, "R_AD_Cnt_F"),
+        cali_timer("caliStoreTimer", 62, 0.1, "W_AD_F"),
+        cali_timer("caliRangeReadTimer", 63, 0.1, "R_HL_value_F"),
+        cali_timer("caliRangeWriteTimer", 64, 0.1, "T_Set_Range_F"),
+        cali_timer("caliTypeTimer", 65, 0.1, "T_W_Type_F"),
+    ]
+    side = vbox("caliSide", [chan, inp, ranges, status] + timers)
+    lay = L("QHBoxLayout", "caliBox", [
+        item(vbox("caliLeft", [points])),
+        item(side),
+        item(spacer("caliMainSp", vertical=False)),
     ])
     return page("pageCali", 4, "Calibration", lay)
 
 
 # ---------------------------------------------------------------- panel-wide view
 def live_column():
+    def with_cb(w, name):
+        w.children.insert(1, cb(name))
+        return w
+
     lamps = hbox("stLamps", sum(([led(f"stLamp{b}", c, f"Status bit {b}", f"Register 196 bit {b}"),
                                   W("QLabel", f"stLampLabel{b}", [P("text", "string", f"S{b + 1}")])]
                                  for b, c in zip(range(4), (24, 23, 22, 21))), []))
     pv = group("grpPV", "PV", vbox("pvBox", [
         form("pvForm", [
-            ("PV reading", switch("swPV", 20, "Monitor", "PV reading", on="Reading", off="Monitor")),
+            ("PV reading", with_cb(switch("swPV", 20, "Monitor", "PV reading", on="Reading",
+                                          off="Monitor"), "R_PV_btn_F")),
             ("PV", indicator("pvValue", 43, "----", "PV", width=150, size=20, center=False)),
             ("Aux. value", dspin("pvAux", 44, 0, 6553.5, 1, "Auxiliary value", readonly=True,
                                  width=96)),
             ("Status bits", W("QWidget", "stLampBox", [], layout=lamps)),
         ]),
-        timer("pvTimer", 42, 1.0),
+        with_cb(timer("pvTimer", 42, 1.0), "R_PV_F"),
     ], stretch_end=False))
     do_items = []
     for n, (sw, lamp) in enumerate(zip((45, 46, 47, 48), (19, 17, 15, 13)), start=1):
@@ -467,12 +582,12 @@ def live_column():
         do_items.append(item(led(f"doLamp{n}", lamp, f"DO{n} lamp", f"Output DO{n}"), n - 1, 1))
     dos = group("grpDO", "Digital outputs", vbox("doBox", [
         L("QGridLayout", "doGrid", do_items),
-        button("btnDoSet", 49, "Set DO", "Set the digital outputs", width=120),
+        with_cb(button("btnDoSet", 49, "Set DO", "Set the digital outputs", width=120), "DO_set_F"),
         form("doForm", [
-            (None, switch("doAuto", 50, "Auto DO", "Automatic DO sequence")),
+            (None, with_cb(switch("doAuto", 50, "Auto DO", "Automatic DO sequence"), "At_DO_btn_F")),
             ("Step (s)", dspin("doStep", 51, 0.1, 60, 1, "DO step interval", value=1.0, width=80)),
         ]),
-        timer("doTimer", 52, 1.0),
+        with_cb(timer("doTimer", 52, 1.0), "T_W_DO_F"),
     ], stretch_end=False))
     module = group("grpModule", "Module", form("moduleForm", [
         ("Status", indicator("cfgStatus", 40, "---", "Panel status", width=90)),

@@ -242,7 +242,7 @@ TEST_F(LangTest, HelpOpensTheTopicOfTheLanguageAndClosesEarlierWindows) {
     }
 }
 
-TEST_F(LangTest, ReadPvItemsRunThePvTimerWithTheSwitchAndTheCommunicationItemStopsNothing) {
+TEST_F(LangTest, ReadPvItemsRunThePvTimerWithTheSwitchAndTheCommunicationItemLeavesThePanelAsItsCloseBoxDoes) {
     start();
     auto timer_on = [] {
         int on = -1;
@@ -264,8 +264,12 @@ TEST_F(LangTest, ReadPvItemsRunThePvTimerWithTheSwitchAndTheCommunicationItemSto
     CallMenuCallback(gvMenu_CFG, CFG_MENU_COMMU);
     EXPECT_TRUE(PanelIsVisible(gvCommu));
     EXPECT_FALSE(PanelIsVisible(gvZKL_CFG));
-    EXPECT_EQ(timer_on(), 1);
+    EXPECT_EQ(timer_on(), 0);
+    EXPECT_EQ(Get_int_Value(0), 0);
+    EXPECT_EQ(checked(CFG_MENU_READ_STOP), 1);
 
+    CallMenuCallback(gvMenu_CFG, CFG_MENU_READ_START);
+    EXPECT_EQ(timer_on(), 1);
     CallMenuCallback(gvMenu_CFG, CFG_MENU_READ_STOP);
     EXPECT_EQ(checked(CFG_MENU_READ_START), 0);
     EXPECT_EQ(checked(CFG_MENU_READ_STOP), 1);

@@ -135,6 +135,26 @@ TEST_F(NavTest, TheCloseBoxReturnsToThePvMonitorPollingWithItsMarkOnStart) {
     EXPECT_EQ(enabled(gvCFG, CFG_PAGE_RW_TIMER), 0);
 }
 
+// "Communication" on the configuration panel leaves it as the close box does, so no page goes on
+// writing to whatever module answers after a reconnect.
+TEST_F(NavTest, CommunicationStopsThePanelsTimersAsTheCloseBoxDoes) {
+    connect();
+    press_config(1);
+    const std::pair<int*, int> timers[] = {
+        {&gvZKL_CFG, CFG_PVTIMER},  {&gvZKL_CFG, CFG_DO_TIMER},      {&gvOther, OTHER_OP_TIMER},
+        {&gvOther, OTHER_TR_TIMER}, {&gvOther, OTHER_TR_AUTO_TIMER}, {&gvCali, CALI_AD_TIMER},
+        {&gvCali, CALI_STORE_TIMER}};
+    for (auto [panel, control] : timers) SetCtrlAttribute(*panel, control, ATTR_ENABLED, 1);
+    int ctrl[2];
+    search_Handle_Ctrl(ID_MENU_CFG_COMMU, ctrl);
+    CallMenuCallback(ctrl[0], ctrl[1]);
+    EXPECT_TRUE(PanelIsVisible(gvCommu));
+    EXPECT_FALSE(PanelIsVisible(gvZKL_CFG));
+    for (auto [panel, control] : timers) EXPECT_EQ(enabled(*panel, control), 0) << control;
+    EXPECT_EQ(checked(ID_MENU_CFG_READ_STOP), 1);
+    EXPECT_EQ(checked(ID_MENU_CFG_READ_START), 0);
+}
+
 TEST_F(NavTest, ReturningToTheParametersTabPutsTheSelectorOnTheCurrentChannel) {
     connect();
     press_config(2);
@@ -145,6 +165,45 @@ TEST_F(NavTest, ReturningToTheParametersTabPutsTheSelectorOnTheCurrentChannel) {
     int index = -1;
     GetCtrlIndex(gvCFG, CFG_PAGE_CHAN, &index);
     EXPECT_EQ(index, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The Config button only queues the read; the Parameters page's first tick reads the channel,
+// the live view polls it, and the close box leaves it all stopped.
+TEST_F(NavTest, TheFirstTickReadsTheParametersOfTheChannelOpened) {
+    connect();
+    module_->setReg(64, 253);      // SV of channel 3
+    module_->setReg(64 + 18, 1);   // its DP
+    module_->setReg(176, 0xFF38);  // its PV
+    press_config(3);
+    std::string status;
+    GetCtrlVal(gvCFG, CFG_PAGE_STATUS, &status);
+    EXPECT_EQ(status, "Reading");
+    EXPECT_EQ(enabled(gvCFG, CFG_PAGE_RW_TIMER), 1);
+
+    int result = 0;
+    CallCtrlCallback(gvCFG, CFG_PAGE_RW_TIMER, EVENT_TIMER_TICK, 0, 0, &result);
+    GetCtrlVal(gvCFG, CFG_PAGE_STATUS, &status);
+    EXPECT_EQ(status, "Read OK");
+    EXPECT_FLOAT_EQ(Get_float_Value(ID_PARA(0)), 25.3f);
+    EXPECT_EQ(enabled(gvCFG, CFG_PAGE_RW_TIMER), 0);
+    EXPECT_EQ(enabled(gvZKL_CFG, CFG_PVTIMER), 1);
+
+    CallCtrlCallback(gvZKL_CFG, CFG_PVTIMER, EVENT_TIMER_TICK, 0, 0, &result);
+    std::string pv, ok;
+    GetCtrlVal(gvZKL_CFG, CFG_PV, &pv);
+    GetCtrlVal(gvZKL_CFG, CFG_STATUS, &ok);
+    EXPECT_EQ(pv, "-20.0");
+    EXPECT_EQ(ok, "OK");
+
+    UiPanelWidget(gvZKL_CFG)->close();
+    ProcessSystemEvents();
+    EXPECT_TRUE(PanelIsVisible(gvZKL_PVM));
+    EXPECT_EQ(enabled(gvZKL_CFG, CFG_PVTIMER), 0);
+    EXPECT_EQ(enabled(gvCFG, CFG_PAGE_RW_TIMER), 0);
 }
 
 }  // namespace

@@ -87,4 +87,30 @@ TEST_F(PtyFlowTest, ScanFindsTheModuleAtItsBaudRateAndHandsOver) {
     EXPECT_TRUE(run_until([&] { return text(gvZKL_PVM, kStatusCh1) == "OK"; }, 5.0));
 }
 
+// The adapter unplugged and plugged in again while the PV monitor polls: the module's pty and
+// its link go away and come back. Polling recovers by itself; no Open or Connect is needed.
+TEST_F(PtyFlowTest, PollingRecoversWhenTheDeviceComesBack) {
+    zklsim::Config config;
+    config.thermal = false;
+    serve(config);
+    wd_.write("Com_Stat_Used.txt", std::to_string(kPort) + "\n0\n0\n8\n1\n");
+    wd_.write("ZKL_ID.txt", "1\n");
+    start();
+    int result = 0;
+    CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, &result);
+    ASSERT_TRUE(PanelIsVisible(gvZKL_PVM));
+    ASSERT_TRUE(run_until([&] { return text(gvZKL_PVM, kStatusCh1) == "OK"; }, 5.0));
+
+    sim_.stop();
+    ASSERT_TRUE(run_until([&] { return text(gvZKL_PVM, kStatusCh1) == "NG"; }, 10.0));
+    EXPECT_NE(ComLastErrorText(kPort).find("device gone"), std::string::npos)
+        << ComLastErrorText(kPort);
+
+    serve(config);
+    ASSERT_TRUE(run_until([&] { return text(gvZKL_PVM, kStatusCh1) == "OK"; }, 10.0))
+        << ComLastErrorText(kPort);
+    EXPECT_EQ(text(gvZKL_PVM, kPvCh1), "25.0");
+    EXPECT_EQ(ComLastErrorText(kPort), "");
+}
+
 }  // namespace

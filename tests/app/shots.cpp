@@ -21,6 +21,8 @@
 
 #include "app/main.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "model/model.h"
+#include "model/registry_ids.h"
 #include "modbus/Modbus.h"
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"
@@ -122,12 +124,42 @@ int main(int argc, char** argv) {
     run_for(seconds);
     ok = shoot(gvZKL_PVM, out + "/pvm.png") && ok;
 
-    DisplayPanel(gvZKL_CFG);
+    // Channel 1's "Config" button: the Parameters page reads the channel, the live view polls.
+    int config[2];
+    search_Handle_Ctrl(ID_PVM_CONFIG(1), config);
+    CallCtrlCallback(config[0], config[1], EVENT_COMMIT, 0, 0, &result);
+    run_for(2.5);
     for (int page = 0; page < 4; ++page) {
         SetActiveTabPage(gvZKL_CFG, CFG_TAB, page);
+        if (page == 1) {
+            // The module's address and line setting, and alarm 1 on the page's timer.
+            for (int control : {25, 12})
+                CallCtrlCallback(gvAL, control, EVENT_COMMIT, 0, 0, &result);
+            run_for(1.0);
+        }
         run_for(0.2);
         ok = shoot(gvZKL_CFG, out + "/cfg-" + std::to_string(page) + ".png") && ok;
     }
+    // Select mode with SV and HYS marked for channels 1 and 3.
+    SetActiveTabPage(gvZKL_CFG, CFG_TAB, 0);
+    SetCtrlVal(gvCFG, 59, 1);
+    CallCtrlCallback(gvCFG, 59, EVENT_COMMIT, 0, 0, &result);
+    SetCtrlVal(gvCFG, 61, 1);
+    for (int control : {38, 36}) CallCtrlCallback(gvCFG, control, EVENT_LEFT_CLICK, 0, 0, &result);
+    run_for(0.2);
+    ok = shoot(gvZKL_CFG, out + "/cfg-select.png") && ok;
+    SetCtrlVal(gvCFG, 59, 0);
+    CallCtrlCallback(gvCFG, 59, EVENT_COMMIT, 0, 0, &result);
+    // The Calibration page in use: channel 2 chosen, point 3 reading its AD count.
+    gvChan = 2;
+    SetActiveTabPage(gvZKL_CFG, CFG_TAB, 3);
+    CallCtrlCallback(gvCali, CALI_TABLE, EVENT_COMMIT, 1, gvChan, &result);
+    run_for(0.5);
+    SetCtrlVal(gvCali, CALI_SW1 + 2, 1);
+    CallCtrlCallback(gvCali, CALI_SW1 + 2, EVENT_COMMIT, 0, 0, &result);
+    run_for(2.0);
+    ok = shoot(gvZKL_CFG, out + "/cfg-cali.png") && ok;
+    CallCtrlCallback(gvCali, CALI_LEAVE, EVENT_COMMIT, 0, 0, &result);
     CallMenuCallback(gvMenu_CFG, CFG_MENU_CONTENTS);
     run_for(0.3);
     ok = shoot_help(out + "/help-en.png") && ok;

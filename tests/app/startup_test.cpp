@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstring>
@@ -165,6 +167,30 @@ TEST_F(StartupTest, ClosingThePvMonitorEndsTheProgramEvenWhilePolling) {
     ProcessSystemEvents();
     EXPECT_EQ(gQuit, 1);
     EXPECT_EQ(Run_Event_Loop(), 0);  // returns at once once gQuit is set
+}
+
+// The real loop sleeps until something is due: it must wake for the polling timer's ticks and
+// for the close box, end on gQuit, and delete the panel that the close discarded.
+TEST_F(StartupTest, TheEventLoopWakesForTicksAndTheCloseBoxAndDeletesTheDiscardedPanel) {
+    module_->setReg(18, 1);
+    module_->setReg(156, 201);
+    start();
+    int result = 0;
+    CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, &result);
+    ASSERT_TRUE(PanelIsVisible(gvZKL_PVM));
+    QPointer<QWidget> pvm = UiPanelWidget(gvZKL_PVM);
+    ASSERT_FALSE(pvm.isNull());
+    // Closes the PV monitor once its first tick has shown channel 1; a guard ends a hung loop.
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (pvm && text(gvZKL_PVM, 19) == "20.1") pvm->close();
+    });
+    watch.start();
+    QTimer::singleShot(20000, [] { gQuit = 2; });
+    EXPECT_EQ(Run_Event_Loop(), 0);
+    EXPECT_EQ(gQuit, 1);  // ended by the close box, not by the guard
+    EXPECT_TRUE(pvm.isNull());
 }
 
 TEST_F(StartupTest, ClosingTheCommunicationPanelEndsTheProgram) {

@@ -169,7 +169,7 @@ TEST_F(PanelTest, DpFieldStartsAtOne) {
 // code / 4 in the order N82, N81, O81, E81.
 TEST_F(PanelTest, LineSettingRingListsTheSixteenCodes) {
     const char* bauds[] = {"9600", "19200", "38400", "115200"};
-    const char* framings[] = {"N82", "N81", "O81", "E81"};
+    const char* framings[] = {"8N2", "8N1", "8O1", "8E1"};
     auto* ring = qobject_cast<QComboBox*>(UiControlObject(gvAL, AL_LINE));
     ASSERT_NE(ring, nullptr);
     ASSERT_EQ(ring->count(), 16);
@@ -180,7 +180,7 @@ TEST_F(PanelTest, LineSettingRingListsTheSixteenCodes) {
     int value = -1;
     GetCtrlVal(gvAL, AL_LINE, &value);
     EXPECT_EQ(value, 9);
-    EXPECT_EQ(ring->currentText().toStdString(), "19200 O81");
+    EXPECT_EQ(ring->currentText().toStdString(), "19200 8O1");
 }
 
 TEST_F(PanelTest, PagesMenusAndSwitchTexts) {

@@ -135,6 +135,14 @@ TEST_F(Rs232Backend, BackendFailuresKeepTheirStatusAndReason) {
     char buf[2];
     EXPECT_EQ(ComRd(3, buf, 2), kComErrIo);
     EXPECT_EQ(ComLastErrorText(3), "read fake: line broken");
+
+    // The device is still there: the next call opens it again, with the same settings.
+    fake->state.readStatus = 0;
+    fake->state.toRead = "ok";
+    EXPECT_EQ(ComRd(3, buf, 2), 2);
+    EXPECT_EQ(fake->state.opens, 3);
+    EXPECT_EQ(fake->state.line.baudRate, 9600);
+    EXPECT_EQ(ComLastErrorText(3), "");
 }
 
 TEST_F(Rs232Backend, OpenPortsStayOnTheBackendThatOpenedThem) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -204,6 +206,68 @@ TEST_F(ComMapNumbering, ReadOnlyFolderKeepsTheFile) {
     EXPECT_EQ(numbersAndNames(present), (Listing{{2, "Adapter (COM2)"}}));
     EXPECT_EQ(work.read("COM_Map.txt"), original);
     EXPECT_NE(ComMapErrorText(), "");
+}
+
+// Runs the enumeration as a user who may not read a mode-000 file: the test's own user, or
+// "nobody" in a child when the test runs as root (root reads any file). The child's exit code
+// says whether the reason came back; the caller checks the file.
+bool EnumerateWithoutReadPermission(const TestWorkdir& work,
+                                    const std::vector<SystemSerialPort>& system) {
+    chmod("COM_Map.txt", 0);
+    if (geteuid() != 0) {
+        ComEnumerateFrom(system);
+        return ComMapErrorText().find("read COM_Map.txt: Permission denied") == 0;
+    }
+    chmod(work.root().c_str(), 0755);
+    chmod(work.bin().c_str(), 0777);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        const auto present = ComEnumerateFrom(system);
+        const bool said = ComMapErrorText().find("read COM_Map.txt: Permission denied") == 0;
+        _exit(said && present.size() == system.size() ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ComMapNumbering, MapThatCannotBeReadIsNeverReplaced) {
+    const std::vector<SystemSerialPort> system = {systemPort(a.slavePath(), "Adapter")};
+    const std::string pinned = "# by hand\nCOM7=" + b.slavePath() + "\n";
+
+    // No read permission.
+    work.write("COM_Map.txt", pinned);
+    EXPECT_TRUE(EnumerateWithoutReadPermission(work, system));
+    chmod("COM_Map.txt", 0644);
+    EXPECT_EQ(work.read("COM_Map.txt"), pinned);
+
+    // A link to a map on a share that is not mounted, and a folder in the file's place.
+    fs::remove("COM_Map.txt");
+    const std::string target = work.root() + "/share/COM_Map.txt";
+    fs::create_symlink(target, "COM_Map.txt");
+    EXPECT_EQ(numbersAndNames(ComEnumerateFrom(system)), (Listing{{1, "Adapter (COM1)"}}));
+    EXPECT_EQ(ComMapErrorText().rfind("read COM_Map.txt: No such file or directory", 0), 0u)
+        << ComMapErrorText();
+    ASSERT_TRUE(fs::is_symlink("COM_Map.txt"));
+    EXPECT_EQ(fs::read_symlink("COM_Map.txt"), target);
+    EXPECT_EQ(ComDevicePath(1), a.slavePath());  // numbered for this run all the same
+
+    fs::remove("COM_Map.txt");
+    fs::create_directory("COM_Map.txt");
+    ComEnumerateFrom(system);
+    EXPECT_EQ(ComMapErrorText().rfind("read COM_Map.txt: Is a directory", 0), 0u)
+        << ComMapErrorText();
+    for (const auto& e : fs::directory_iterator(work.bin()))
+        EXPECT_EQ(e.path().filename(), "COM_Map.txt") << "left behind: " << e.path();
+
+    // Readable again: the pins count and the reason is gone.
+    fs::remove("COM_Map.txt");
+    work.write("COM_Map.txt", pinned);
+    EXPECT_EQ(
+        numbersAndNames(ComEnumerateFrom(system)),
+        (Listing{{1, "Adapter (COM1)"}, {7, "Virtual serial port " + b.slavePath() + " (COM7)"}}));
+    EXPECT_EQ(ComMapErrorText(), "");
 }
 
 TEST(ComMapSystem, PresentDevicesCarryTheirNumberInTheInventoryForm) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QSerialPort>
+#include <chrono>
 #include <thread>
 
 #include "platform/rs232.h"
@@ -175,16 +176,49 @@ TEST_F(Rs232Pty, DeviceWithoutPermissionNamesTheDialoutGroup) {
                                            "group)");
 }
 
-TEST_F(Rs232Pty, DeviceThatGoesAwayGivesAnIoErrorWithItsReason) {
-    openDefault();
+TEST_F(Rs232Pty, DeviceThatGoesAwayIsOpenedAgainWhenItIsBack) {
+    // Mapped through a link, as an adapter's by-id name or zkl-sim --link maps it.
+    const std::string link = work.bin() + "/ttyLINK";
+    ASSERT_EQ(symlink(pty.slavePath().c_str(), link.c_str()), 0);
+    work.write("COM_Map.txt", "COM5=" + link + "\n");
+    ASSERT_EQ(OpenComConfig(kPort, "COM5", 19200, 0, 8, 2, 0, 0), 0) << ComLastErrorText(kPort);
+    ASSERT_EQ(SetComTime(kPort, 0.2), 0);
+
+    // Unplugged: the device node and its link disappear.
     pty.closeMaster();
+    unlink(link.c_str());
     char buf[8];
     EXPECT_EQ(ComRd(kPort, buf, 8), kComErrIo);
-    EXPECT_NE(ComLastErrorText(kPort).find("read " + pty.slavePath()), std::string::npos)
+    EXPECT_EQ(ComLastErrorText(kPort).rfind("COM5: device gone (read " + link, 0), 0u)
         << ComLastErrorText(kPort);
-    EXPECT_EQ(ComWrt(kPort, "12345678", 8), kComErrIo);
-    EXPECT_LT(FlushInQ(kPort), 0);
+    EXPECT_EQ(FlushOutQ(kPort), kComErrNoDevice);
+    EXPECT_EQ(ComLastErrorText(kPort).rfind("COM5: device gone (open " + link, 0), 0u)
+        << ComLastErrorText(kPort);
+    EXPECT_EQ(ComWrt(kPort, "12345678", 8), kComErrNoDevice);
+
+    // Plugged in again, as another pty behind the same link: the next call opens it with the
+    // same line settings and time-out.
+    PtyPair back;
+    ASSERT_TRUE(back.ok());
+    ASSERT_EQ(symlink(back.slavePath().c_str(), link.c_str()), 0);
+    EXPECT_EQ(FlushOutQ(kPort), 0) << ComLastErrorText(kPort);
+    EXPECT_EQ(ComLastErrorText(kPort), "");
+    termios t{};
+    ASSERT_EQ(tcgetattr(back.slaveFd(), &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), B19200);
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    const std::string request("\x01\x03\x1F\x00\x00\x01\x83\xDE", 8);
+    EXPECT_EQ(ComWrt(kPort, request.data(), 8), 8);
+    EXPECT_EQ(back.receive(8, 2.0), request);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(read(8), "");  // silent far end: the 0.2 s time-out, not the default
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    back.send("abc");
+    EXPECT_EQ(read(3), "abc");
+
+    // Closed on purpose, a port stays closed.
     EXPECT_EQ(CloseCom(kPort), 0);
+    EXPECT_EQ(FlushOutQ(kPort), kComErrNotOpen);
 }
 
 TEST_F(Rs232Pty, LineSettingsOutOfRangeAreRefused) {

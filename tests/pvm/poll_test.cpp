@@ -262,6 +262,20 @@ TEST_F(PvmTest, TrendRepeatsLatestValuesAndGapsOpenOrFailedChannels) {
     EXPECT_EQ(chart->segmentCount(0), 2);
 }
 
+// The trend goes by the tool's own date and time, as the record lines do: points older than the
+// chart's span scroll off by that clock, whatever the wall clock says.
+TEST_F(PvmTest, TrendScrollsByTheToolsClock) {
+    auto* chart = qobject_cast<ZStripChart*>(UiControlObject(gvZKL_PVM, PVM_TREND));
+    ASSERT_NE(chart, nullptr);
+    UiSetFixedDateTime(2019, 3, 5, 14, 0, 0);
+    tick();
+    EXPECT_EQ(chart->pointCount(0), 1);
+    const int later = static_cast<int>(chart->span()) + 1;
+    UiSetFixedDateTime(2019, 3, 5, 14, later / 60, later % 60);
+    tick();
+    EXPECT_EQ(chart->pointCount(0), 1);  // the first point has scrolled off
+}
+
 // One tick asks for DP, PV, auxiliary value, Tr and Tr offset, one register each with a 0.1 s
 // pause; a failed DP or PV read ends the tick there.
 TEST_F(PvmTest, TickReadsItsRegistersInOrder) {

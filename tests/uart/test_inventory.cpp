@@ -185,6 +185,23 @@ TEST_F(CommuTest, RefreshListsThePresentDevices) {
     EXPECT_NE(wd.read("Com_Num.txt").find("COM5\n"), std::string::npos);
 }
 
+TEST_F(CommuTest, UnreadableComMapIsNamedInTheReason) {
+    LoadPanels();
+    UseFakePorts();
+    std::filesystem::create_directory("COM_Map.txt");
+    int result = -1;
+    ASSERT_GE(CallCtrlCallback(gvCommu, COMMU_REFRESH, EVENT_COMMIT, 0, 0, &result), 0);
+    EXPECT_EQ(Text(COMMU_REASON).rfind("read COM_Map.txt: Is a directory", 0), 0u)
+        << Text(COMMU_REASON);
+    // An open that fails meanwhile names both.
+    Set(COMMU_PORT_NUM, 5);
+    EXPECT_LT(Set_COM_PORT_on_off(1), 0);
+    EXPECT_NE(Text(COMMU_REASON).find("no device is mapped"), std::string::npos);
+    EXPECT_NE(Text(COMMU_REASON).find("; read COM_Map.txt: Is a directory"), std::string::npos)
+        << Text(COMMU_REASON);
+    EXPECT_TRUE(std::filesystem::is_directory("COM_Map.txt"));
+}
+
 }  // namespace
 
 // A folder where a file of the inventory should be: the start-up shows why the port list is

@@ -56,6 +56,9 @@ TEST_P(OpenPort, StatusSavedSettingsAndLine) {
     Set(COMMU_BAUD, c.baud);
     Set(COMMU_FRAMING, c.framing);
 
+    // A longer file from an earlier run is replaced whole: no tail of it stays behind.
+    wd.write("Com_Stat_Used.txt", "112\n3\n3\n8\n1\n# an older, longer file\n");
+
     const int r = Set_COM_PORT_on_off(1);
 
     EXPECT_EQ(Status(), c.status);

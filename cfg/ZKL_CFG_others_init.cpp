@@ -1,0 +1,38 @@
+// Parameter initialisation: one write of 0 to register 0x2000, made by the initialisation
+// timer so that "Initing" is drawn first, and repeated at each tick until the module accepts
+// it or the configuration panel is left.
+#include "cfg/ZKL_CFG_others.h"
+#include "cfg/ZKL_CFG_others_internal.h"
+#include "cfg/ZKL_CFG_panel.h"
+#include "modbus/Modbus.h"
+#include "model/registers.h"
+#include "model/shared.h"
+#include "platform/ui.h"
+
+int Init_Paras_btn_F(int panel, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    Other_Stop_PV();
+    SetCtrlAttribute(panel, OTHER_INIT_TIMER, ATTR_ENABLED, 1);
+    Other_Status("Initing", VAL_BLUE);
+    return 0;
+}
+
+int Init_T_F(int panel, int control, int event, void*, int, int) {
+    if (event != EVENT_TIMER_TICK) return 0;
+    if (Mobus_Write(REG_INIT, 0, 0.1f) < 0) {
+        Other_Status("Init NG", VAL_RED);  // the timer stays on: the next tick tries again
+        return 0;
+    }
+    Other_Status("Init OK", VAL_DK_GREEN);
+    SetCtrlAttribute(panel, control, ATTR_ENABLED, 0);
+    Other_Resume_PV();
+    return 0;
+}
+
+void Init_Stop(void) {
+    int pending = 0;
+    GetCtrlAttribute(gvOther, OTHER_INIT_TIMER, ATTR_ENABLED, &pending);
+    if (!pending) return;
+    SetCtrlAttribute(gvOther, OTHER_INIT_TIMER, ATTR_ENABLED, 0);
+    Other_Status("Init NG", VAL_RED);  // not done: "Initing" would stay blue for ever
+}

@@ -1,0 +1,56 @@
+// The Parameters page and the configuration panel's live view: reading and writing a channel's
+// parameter block, the page's commands and their timer, the PV reading and the digital outputs.
+#pragma once
+
+extern int gvR_W_Paras;  // pending page operation: 0 none, 1 read all, 2 write, 3 single write
+extern int gvCtrl;       // the parameter field committed last (control number on the page)
+
+// Pending operations of gvR_W_Paras.
+enum { PARAS_IDLE = 0, PARAS_READ = 1, PARAS_WRITE = 2, PARAS_WRITE_SINGLE = 3 };
+
+// Selection marks: the background of a parameter field.
+enum { PARAS_MARKED = 0xFFCC00, PARAS_UNMARKED = 0xECE9D8 };
+
+void CFG_params_register_callbacks(void);
+
+// Reading (the DP register, then the block; "R_Paras_list.txt").
+int Read_All_Paras(int channel);
+// The ten DP-dependent fields take the decimals that a DP shows: DP 1..3 that many, any other
+// DP none (its values are not divided, so they must not be multiplied back either).
+void change_some_ctrls_PRECISION(int dp);
+float change_Rd_datas_PRECISION(int id, int raw, int dp);
+// Decimals the DP-dependent fields show for a DP.
+int Paras_DP_decimals(int dp);
+
+// Writing ("W_Paras_list.txt", "W_Paras_Sel_list.txt", "W_S_Para.txt" and the error records).
+int Write_all_Paras(int channel);
+int Write_single_Paras(int channel);
+// The register value of a parameter field: integer fields as they are, decimal ones scaled by
+// their display precision.
+int Paras_field_value(int offset);
+
+// Callbacks of the Parameters page.
+int Rd_Paras_btn_F(int panel, int control, int event, void* callbackData, int eventData1,
+                   int eventData2);
+int Wt_Paras_btn_F(int panel, int control, int event, void* callbackData, int eventData1,
+                   int eventData2);
+int Paras_Set_F(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int W_Sel_click_F(int panel, int control, int event, void* callbackData, int eventData1,
+                  int eventData2);
+int T_R_W_Paras_F(int panel, int control, int event, void* callbackData, int eventData1,
+                  int eventData2);
+int CH_idx_F(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// The live view of the configuration panel.
+int R_PV_btn_F(int panel, int control, int event, void* callbackData, int eventData1,
+               int eventData2);
+int R_PV_F(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int DO_set_F(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int At_DO_btn_F(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int T_W_DO_F(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+// The PV timer runs again when the PV read switch is on (after any other work of the panel).
+void CFG_Resume_PV(void);
+// Stops the PV timer while other work of the panel is pending.
+void CFG_Pause_PV(void);

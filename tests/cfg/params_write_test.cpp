@@ -1,0 +1,329 @@
+// Write to CH, write select and the single write on the Parameters page, with their logs.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_params.h"
+#include "model/Search_APIs.h"
+#include "model/model.h"
+#include "model/registry_ids.h"
+#include "model/scaling.h"
+#include "model/shared.h"
+#include "platform/ui.h"
+#include "tests/cfg/params_fixture.h"
+
+namespace {
+
+enum { kSV = 0, kSOP = 3, kHYS = 12, kDP = 18, kCTRL = 26, kPVSE = 25 };
+const int kReadAll = 18, kWrite = 19, kSelect = 59;
+const int kTick[5] = {0, 63, 62, 61, 60};  // tick box of channel n
+const int kDpOffsets[10] = {0, 1, 2, 12, 14, 15, 19, 20, 23, 24};
+
+using Writes = std::vector<std::pair<int, int>>;
+
+int ctl(int offset) {
+    return Paras_info(offset)->control;
+}
+
+class WriteTest : public ParamsTest {
+  protected:
+    // Reads channel n into the page (the way a technician starts).
+    void read_channel(int n) {
+        gvChan = n;
+        click(gvCFG, kReadAll);
+        tick_rw();
+        ASSERT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Read OK");
+    }
+    void press_write() {
+        mark();
+        click(gvCFG, kWrite);
+        EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Writing");
+        EXPECT_EQ(colour(gvCFG, CFG_PAGE_STATUS), VAL_BLUE);
+        tick_rw();
+    }
+    int bg(int offset) const {
+        int c = -1;
+        GetCtrlAttribute(gvCFG, ctl(offset), ATTR_TEXT_BGCOLOR, &c);
+        return c;
+    }
+    std::string label(int panel, int control) const {
+        std::string s;
+        GetCtrlAttribute(panel, control, ATTR_LABEL_TEXT, &s);
+        return s;
+    }
+    // Every writable parameter of channel n at its value: the writes of write all.
+    Writes all_of(int n) const {
+        Writes w;
+        for (int k = 0; k < 32; ++k)
+            if (k != kCTRL) w.push_back({32 * (n - 1) + k, module_->reg(32 * (n - 1) + k)});
+        return w;
+    }
+    static std::string line(const char* format, int reg, int value, int k) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, format, reg, value, Paras_info(k)->name);
+        return buf;
+    }
+};
+
+// Write to CH on channel 2: 31 writes in address order, CTRL (0x3A) left out, each register
+// getting back exactly what was read, and the list file line by line.
+TEST_F(WriteTest, WriteAllWritesThe31InAddressOrderSkippingCtrl) {
+    fill_block(2, 2);
+    // Values single precision would not give back at two or four decimals.
+    module_->setReg(32 + kSV, 53);
+    module_->setReg(32 + kHYS, 209);
+    module_->setReg(32 + kPVSE, 7);
+    module_->setReg(32 + kSOP, 0xFFFB);
+    read_channel(2);
+    const Writes expected = all_of(2);
+    ASSERT_EQ(expected.size(), 31u);
+    for (auto [reg, value] : expected) module_->setReg(reg, 0);
+
+    press_write();
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Write OK");
+    EXPECT_EQ(colour(gvCFG, CFG_PAGE_STATUS), VAL_DK_GREEN);
+    Writes sent = writes();
+    EXPECT_EQ(sent, expected);
+    std::string list = "Write all: Ch2\n";
+    for (int k = 0; k < 32; ++k) {
+        if (k == kCTRL) continue;
+        const int v = To_Signed16(module_->reg(32 + k));  // the signed value sent
+        list += line("addr=0x%02x\tdata=%d\n%s\n", 32 + k,
+                     Paras_info(k)->is_int ? module_->reg(32 + k) : v, k);
+    }
+    EXPECT_EQ(wd_.read("W_Paras_list.txt"), list);
+    EXPECT_NE(list.find("addr=0x23\tdata=-5\nSOP\n"), std::string::npos);
+
+    // Rewritten, not appended.
+    press_write();
+    EXPECT_EQ(wd_.read("W_Paras_list.txt"), list);
+}
+
+// Raw values a read shows at two to four decimals go back out unchanged through the field
+// (single precision alone sends 53 as 52 at two decimals, 7 as 6 at four); every seventh raw
+// value of the whole range, and the known bad ones.
+TEST_F(WriteTest, ShownValuesEncodeToTheirRawValues) {
+    std::vector<int> raws = {53, 209, 7, -53, 32767, -32768};
+    for (int raw = -32768; raw <= 32767; raw += 7) raws.push_back(raw);
+    for (int d = 2; d <= 4; ++d) {
+        SetCtrlAttribute(gvCFG, ctl(kSV), ATTR_PRECISION, d);
+        int bad = 0;
+        for (int raw : raws) {
+            Set_float_Value(ID_PARA(kSV), Raw_To_Scaled(raw, d));  // as a read shows it
+            if (Paras_field_value(kSV) != raw && ++bad < 5) ADD_FAILURE() << raw << " at " << d;
+        }
+        EXPECT_EQ(bad, 0) << "decimals " << d;
+    }
+}
+
+// A failure stops the channel at once: earlier registers stay written, the error record names
+// the failed one.
+TEST_F(WriteTest, FailedWriteStopsTheChannelAndIsRecorded) {
+    fill_block(1, 1);
+    read_channel(1);
+    SetCtrlVal(gvCFG, ctl(kSOP), -10.0);
+    silence({kSOP});
+    press_write();
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Write Error");
+    EXPECT_EQ(colour(gvCFG, CFG_PAGE_STATUS), VAL_RED);
+    EXPECT_EQ(writes(), (Writes{{0, 100}, {1, 101}, {2, 102}, {3, 0xFF9C}}));
+    EXPECT_EQ(wd_.read("W_Paras_Err.txt"), "gr = -1\naddr = 0x03\ndata = 0xffffff9c\n");
+    EXPECT_EQ(wd_.read("W_Paras_list.txt"),
+              "Write all: Ch1\naddr=0x00\tdata=100\nSV\naddr=0x01\tdata=101\nRAMP\n"
+              "addr=0x02\tdata=102\nSSV\n");
+}
+
+TEST_F(WriteTest, SelectModeSwitchShowsTheTickBoxesAndClearsTheMarks) {
+    gvChan = 2;
+    SetCtrlVal(gvCFG, kTick[4], 1);  // kept whatever the mode
+    click(gvCFG, kSelect);
+    for (int n = 1; n <= 4; ++n) {
+        int visible = -1;
+        GetCtrlAttribute(gvCFG, kTick[n], ATTR_VISIBLE, &visible);
+        EXPECT_EQ(visible, 1);
+    }
+    EXPECT_EQ(value(gvCFG, kTick[2]), 1);
+    EXPECT_EQ(value(gvCFG, kTick[4]), 1);
+    EXPECT_EQ(label(gvCFG, kWrite), "Write select");
+
+    click(gvCFG, ctl(kSV));
+    click(gvCFG, ctl(kHYS));
+    EXPECT_EQ(bg(kSV), PARAS_MARKED);
+    EXPECT_EQ(bg(kHYS), PARAS_MARKED);
+    click(gvCFG, ctl(kHYS));
+    EXPECT_EQ(bg(kHYS), PARAS_UNMARKED);
+
+    click(gvCFG, kSelect);  // off
+    for (int k = 0; k < 32; ++k) EXPECT_EQ(bg(k), PARAS_UNMARKED) << Paras_info(k)->name;
+    EXPECT_EQ(value(gvCFG, kTick[2]), 0);
+    EXPECT_EQ(value(gvCFG, kTick[4]), 1);
+    int visible = -1;
+    GetCtrlAttribute(gvCFG, kTick[1], ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 0);
+    EXPECT_EQ(label(gvCFG, kWrite), "Write to CH");
+    // Outside select mode a click marks nothing.
+    click(gvCFG, ctl(kSV));
+    EXPECT_EQ(bg(kSV), PARAS_UNMARKED);
+
+    gvLang = 1;
+    click(gvCFG, kSelect);
+    EXPECT_EQ(label(gvCFG, kWrite), "寫入選擇通道");
+    gvLang = 2;
+    click(gvCFG, kSelect);
+    EXPECT_EQ(label(gvCFG, kWrite), "写入至通道");
+}
+
+TEST_F(WriteTest, WriteSelectWritesTheMarkedFieldsOnly) {
+    fill_block(1, 1);
+    read_channel(1);
+    click(gvCFG, kSelect);
+    click(gvCFG, ctl(kSV));
+    click(gvCFG, ctl(kHYS));
+    press_write();
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Write OK");
+    EXPECT_EQ(writes(), (Writes{{0, 100}, {12, 112}}));
+    const std::string section =
+        "Write select: Ch1\naddr=0x00\tdata=100\nSV\naddr=0x0c\tdata=112\nHYS\n";
+    EXPECT_EQ(wd_.read("W_Paras_Sel_list.txt"), section);
+    press_write();  // appended
+    EXPECT_EQ(wd_.read("W_Paras_Sel_list.txt"), section + section);
+}
+
+// Nothing marked, or only CTRL (which is never written this way): all 31, one line each.
+TEST_F(WriteTest, WriteSelectWithNothingWritableMarkedWritesAll31) {
+    for (bool ctrl_marked : {false, true}) {
+        SCOPED_TRACE(ctrl_marked ? "CTRL marked" : "nothing marked");
+        wd_.write("W_Paras_Sel_list.txt", "");
+        fill_block(1, 0);
+        read_channel(1);
+        click(gvCFG, kSelect);
+        if (ctrl_marked) click(gvCFG, ctl(kCTRL));
+        press_write();
+        EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Write OK");
+        EXPECT_EQ(writes(), all_of(1));
+        std::string list = "Write select: Ch1\n";
+        for (int k = 0; k < 32; ++k)
+            if (k != kCTRL) list += line("addr=0x%02x\tdata=%d\t%s\n", k, module_->reg(k), k);
+        EXPECT_EQ(wd_.read("W_Paras_Sel_list.txt"), list);
+        click(gvCFG, kSelect);  // off again
+    }
+}
+
+// Channels 1 and 3 ticked and channel 1 fails: channel 3 is still written, and the outcome is
+// the failure, not the last channel's success.
+TEST_F(WriteTest, WriteSelectGoesOnPastAFailedChannelAndReportsTheFailure) {
+    fill_block(1, 1);
+    fill_block(3, 1);
+    read_channel(1);
+    click(gvCFG, kSelect);
+    click(gvCFG, kTick[3]);
+    click(gvCFG, ctl(kSV));
+    click(gvCFG, ctl(kHYS));
+    SetCtrlVal(gvCFG, ctl(kSV), 25.3);
+    silence({0});  // channel 1's SV register
+    press_write();
+    EXPECT_EQ(writes(), (Writes{{0, 253}, {64, 253}, {76, 112}}));
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Write Error");
+    EXPECT_EQ(colour(gvCFG, CFG_PAGE_STATUS), VAL_RED);
+    EXPECT_EQ(wd_.read("W_Paras_Sel_list.txt"),
+              "Write select: Ch1\nWrite select: Ch3\naddr=0x40\tdata=253\nSV\n"
+              "addr=0x4c\tdata=112\nHYS\n");
+    EXPECT_EQ(wd_.read("W_Paras_Err.txt"), "gr = -1\naddr = 0x00\ndata = 0xfd\n");
+
+    // The other way round: the last channel fails.
+    silence({64});
+    press_write();
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Write Error");
+    silence({});
+    press_write();
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Write OK");
+}
+
+TEST_F(WriteTest, WriteSelectWithNoChannelTickedWritesNothing) {
+    click(gvCFG, kSelect);
+    click(gvCFG, kTick[1]);  // untick the current channel
+    ASSERT_EQ(value(gvCFG, kTick[1]), 0);
+    press_write();
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "No Select");
+    EXPECT_EQ(colour(gvCFG, CFG_PAGE_STATUS), VAL_RED);
+    EXPECT_TRUE(writes().empty());
+    gvLang = 2;
+    click(gvCFG, kWrite);
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "写入中");
+    tick_rw();
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "没选择CH");
+}
+
+// A committed field is written alone on the next tick, logged whatever the outcome.
+TEST_F(WriteTest, SingleWriteOnCommit) {
+    gvChan = 2;
+    SetCtrlVal(gvZKL_CFG, CFG_PV_SWITCH, 1);
+    mark();
+    type_in(gvCFG, ctl(kSOP), "-0.5");
+    EXPECT_EQ(gvR_W_Paras, PARAS_WRITE_SINGLE);
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Writing");
+    EXPECT_TRUE(writes().empty());
+    tick_rw();
+    EXPECT_EQ(writes(), (Writes{{32 + kSOP, 0xFFFB}}));
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Write OK");
+    EXPECT_EQ(wd_.read("W_S_Para.txt"), "addr=0x23\tdata=-5\n");
+    EXPECT_EQ(enabled(gvZKL_CFG, CFG_PVTIMER), 1);
+
+    // CTRL is written by its own field.
+    mark();
+    type_in(gvCFG, ctl(kCTRL), "3");
+    tick_rw();
+    EXPECT_EQ(writes(), (Writes{{32 + kCTRL, 3}}));
+
+    // Failed: the status says so, both records are written, the field keeps its value.
+    gvLang = 1;
+    silence({32 + kSOP});
+    mark();
+    type_in(gvCFG, ctl(kSOP), "-1.5");
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Writing");  // English in every language
+    tick_rw();
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "寫入錯誤");
+    EXPECT_EQ(wd_.read("W_S_Para.txt"), "addr=0x23\tdata=-15\n");
+    EXPECT_EQ(wd_.read("W_S_Para_Err.txt"), "gr = -1\naddr = 0x23\ndata = 0xfffffff1\n");
+    EXPECT_FLOAT_EQ(field(kSOP), -1.5);
+    silence({});
+    type_in(gvCFG, ctl(kSOP), "2.5");
+    tick_rw();
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "寫入正確");
+}
+
+// A new DP re-precisions the ten fields, values unchanged, before DP itself goes out.
+TEST_F(WriteTest, EditingDpTo2RePrecisionsTheTenFieldsFirst) {
+    fill_block(1, 1);
+    read_channel(1);
+    SetCtrlVal(gvCFG, ctl(kSV), 25.3);
+    mark();
+    type_in(gvCFG, ctl(kDP), "2");
+    tick_rw();
+    EXPECT_EQ(writes(), (Writes{{kDP, 2}}));
+    for (int k : kDpOffsets) EXPECT_EQ(precision(k), 2) << Paras_info(k)->name;
+    EXPECT_FLOAT_EQ(field(kSV), 25.3);
+    EXPECT_FLOAT_EQ(field(kHYS), 11.2);
+    // The next write sends the new scale.
+    mark();
+    click(gvCFG, kWrite);
+    tick_rw();
+    ASSERT_GE(writes().size(), 1u);
+    EXPECT_EQ(writes()[0], (std::pair<int, int>{0, 2530}));
+}
+
+// The last press before the tick wins.
+TEST_F(WriteTest, ANewerPressReplacesThePendingOne) {
+    fill_block(1, 1);
+    mark();
+    click(gvCFG, kReadAll);
+    click(gvCFG, kWrite);
+    tick_rw();
+    EXPECT_TRUE(reads().empty());
+    EXPECT_EQ(writes().size(), 31u);
+}
+
+}  // namespace
