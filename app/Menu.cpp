@@ -11,6 +11,7 @@
 #include "langs/langs_API_DB.h"
 #include "model/language.h"
 #include "model/model.h"
+#include "model/work_files.h"
 #include "platform/ui.h"
 
 namespace {
@@ -98,8 +99,5 @@ void lang_F(int menuBar, int menuItem, void*, int) {
     if (checked) return;
     apply_language(code);
     // The language changes for this run even when the file cannot be written.
-    if (FILE* f = std::fopen(kLangFile, "w")) {
-        std::fprintf(f, "%d", code);
-        std::fclose(f);
-    }
+    Write_Work_File(kLangFile, std::to_string(code), nullptr);
 }

@@ -6,6 +6,7 @@
 
 #include "app/CFG_nav.h"
 #include "app/Menu.h"
+#include "app/panel_check.h"
 #include "cfg/ZKL_CFG.h"
 #include "cfg/ZKL_CFG_Cali.h"
 #include "cfg/ZKL_CFG_others.h"
@@ -70,7 +71,7 @@ int Load_All_Panels(void) {
         if ((r = GetPanelHandleFromTabPage(gvZKL_CFG, kTabControl, i, pages[i])) < 0)
             return part_missing("../ui/ZKL_CFG.uir", "tab page " + std::to_string(i), r);
     }
-    return 0;
+    return Check_Panel_Controls();
 }
 
 void Commu_initial(void) {

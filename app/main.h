@@ -10,7 +10,8 @@
 void Reset_Tool_State(void);
 
 // Registers every module's callbacks, loads the three panels and takes the menu bars and pages.
-// Returns 0, or a negative result when a panel cannot be loaded (the message says which).
+// Returns 0, or a negative result when a panel cannot be loaded or lacks a control the program
+// uses, or holds it as another kind (the message says which).
 int Load_All_Panels(void);
 // The restore run at start: port inventory, saved port settings, scan type, slave address,
 // and last the saved language.

@@ -7,6 +7,9 @@
 // Fills ctrl[0] with the panel or menu-bar handle and ctrl[1] with the control or item number.
 // An id outside 0..115 shows "unknown", records the id in "Ctrl_Error.txt" and gives (-1, -1).
 int search_Handle_Ctrl(int id, int* ctrl);
+// The CTRL_KIND_* mask (platform/ui.h) of the controls id may name; 0 for a menu entry (ids
+// 90..115) or an id outside 0..115.
+int Registry_Ctrl_Kinds(int id);
 
 int Set_int_Value(int id, int value);
 int Get_int_Value(int id);

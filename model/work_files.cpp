@@ -1,8 +1,13 @@
 #include "model/work_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -11,15 +16,58 @@ int write_failed(const char* name, int err, std::string* why) {
     return -1;
 }
 
+// Every byte of content to fd, through short writes; 0 or the errno of the failure.
+int write_all(int fd, const std::string& content) {
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// The old way, in place: for a folder where no new file can be made but the file itself may
+// be written. A failure there can leave the file short.
+int write_in_place(const char* name, const std::string& content, std::string* why) {
+    const int fd = ::open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return write_failed(name, errno, why);
+    int err = write_all(fd, content);
+    if (::close(fd) != 0 && !err) err = errno;
+    return err ? write_failed(name, err, why) : 0;
+}
+
 }  // namespace
 
+// The new content goes to a temporary file beside the old one and replaces it by a rename, so a
+// full disk or a crash leaves the old content or the new, never a file cut short. A symbolic
+// link is followed, so the file it names is the one replaced.
 int Write_Work_File(const char* name, const std::string& content, std::string* why) {
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) return write_failed(name, errno, why);
-    const bool complete = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-    const int write_err = complete ? 0 : errno;
-    if (std::fclose(f) != 0) return write_failed(name, write_err ? write_err : errno, why);
-    if (!complete) return write_failed(name, write_err ? write_err : EIO, why);
+    std::error_code ec;
+    std::filesystem::path target(name);
+    if (std::filesystem::is_symlink(target, ec)) {
+        const auto resolved = std::filesystem::weakly_canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+    const std::string path = target.string();
+    const std::string temp = path + ".tmp";
+
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int err = errno;
+        if ((err == EACCES || err == EPERM) && std::filesystem::is_regular_file(target, ec))
+            return write_in_place(path.c_str(), content, why);
+        return write_failed(name, err, why);
+    }
+    int err = write_all(fd, content);
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(temp.c_str());
+        return write_failed(name, err, why);
+    }
     return 0;
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-// Rewrites the file from scratch with content; 0, or -1 with the reason in *why (when not null).
+// Replaces the file whole with content, or leaves it as it was: the content goes to
+// "<name>.tmp" beside it, is flushed to the disk and renamed over it. 0, or -1 with the reason
+// in *why (when not null).
 int Write_Work_File(const char* name, const std::string& content, std::string* why);
 // The lines of a file: text up to each "\n", any length; text after the last "\n" is not a
 // line. 0, or -1 (no lines) when the file cannot be opened.

@@ -148,6 +148,29 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value);
 int GetCtrlAttribute(int panel, int control, int attribute, double* value);
 int GetCtrlAttribute(int panel, int control, int attribute, std::string* value);
 
+// What kind of control a panel file put under a control number, one CTRL_KIND_* bit; callers
+// that accept several kinds test against a mask of them.
+enum {
+    CTRL_KIND_STRING_INDICATOR = 1 << 0,   // QLabel with "indicator"
+    CTRL_KIND_STRING = 1 << 1,             // QLineEdit
+    CTRL_KIND_NUMERIC = 1 << 2,            // QSpinBox, QDoubleSpinBox
+    CTRL_KIND_NUMERIC_INDICATOR = 1 << 3,  // either with "indicator"
+    CTRL_KIND_RING = 1 << 4,
+    CTRL_KIND_LIST = 1 << 5,
+    CTRL_KIND_BUTTON = 1 << 6,
+    CTRL_KIND_SWITCH = 1 << 7,
+    CTRL_KIND_TABLE = 1 << 8,
+    CTRL_KIND_TAB = 1 << 9,
+    CTRL_KIND_TIMER = 1 << 10,
+    CTRL_KIND_LAMP = 1 << 11,
+    CTRL_KIND_STRIP_CHART = 1 << 12,
+    CTRL_KIND_LABEL = 1 << 13,  // a QLabel that is only a caption
+    CTRL_KIND_OTHER = 1 << 14,
+};
+int GetCtrlKind(int panel, int control, int* kind);
+// "numeric field", "timer", ...; for a mask, the names of its kinds joined by " or ".
+std::string CtrlKindName(int kinds);
+
 int SetCtrlIndex(int panel, int control, int index);
 int GetCtrlIndex(int panel, int control, int* index);
 

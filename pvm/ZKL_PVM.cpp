@@ -14,11 +14,15 @@
 int gvlog_On = 0;                            // 1 while completed polling cycles are recorded
 double gvPV_last[4] = {NAN, NAN, NAN, NAN};  // latest PV of Ch1..4 as a number, for the trend
 static std::string gvPVM_Notes[2];           // link and record notes of the red line
+int gvPVM_Retry_Chan = 0;  // channel whose Tr or offset read failed on the last tick, or 0
+int gvPVM_Tr_Failing = 0;  // 1 from a failed retry of Tr or its offset until both are read
 
 void PVM_Reset_State(void) {
     gvlog_On = 0;
     for (double& v : gvPV_last) v = NAN;
     for (std::string& n : gvPVM_Notes) n.clear();
+    gvPVM_Retry_Chan = 0;
+    gvPVM_Tr_Failing = 0;
     PVM_Trend_Reset_State();
 }
 
@@ -55,6 +59,8 @@ void Rd_PV_F(int, int menuItem, void*, int) {
     }
     PVM_Trend_Break();
     gvChan = 1;
+    gvPVM_Retry_Chan = 0;
+    gvPVM_Tr_Failing = 0;
 }
 
 void PVM_Commu_F(int, int, void*, int) {

@@ -6,6 +6,10 @@
 // The channel polled, gvChan, is shared with the configuration panel (model/shared.h).
 extern int gvlog_On;         // 1 while completed polling cycles are recorded
 extern double gvPV_last[4];  // latest PV of Ch1..4 as a number; NaN when open or not read
+// The channel whose Tr or Tr offset read failed on the last tick (it is polled once more), or 0.
+extern int gvPVM_Retry_Chan;
+// 1 once such a retry failed too: later channels are not retried until Tr and its offset read.
+extern int gvPVM_Tr_Failing;
 
 void PVM_register_callbacks(void);
 // The PV monitor's own globals back to their start values: logging off, no PV read.

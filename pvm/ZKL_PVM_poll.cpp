@@ -86,6 +86,15 @@ double PV_value(int raw, int dp) {
     return v / kScale[dp];
 }
 
+namespace {
+
+// A value not refreshed by the latest tick stays on show in red, so it never passes for current.
+void mark_fresh(int id, bool fresh) {
+    Set_Ctrl_Attribute(id, ATTR_TEXT_COLOR, fresh ? VAL_BLACK : VAL_RED);
+}
+
+}  // namespace
+
 int T_PVM_F(int, int, int event, void*, int, int) {
     if (event != EVENT_TIMER_TICK) return 0;
     if (gvChan < 1 || gvChan > 4) gvChan = 1;  // shared with the configuration panel
@@ -98,6 +107,10 @@ int T_PVM_F(int, int, int event, void*, int, int) {
         Set_Status_Id(ID_PVM_PV(n), "RxNG", VAL_RED);
         show_link_failure("CH" + std::to_string(n));
         gvPV_last[n - 1] = NAN;
+        mark_fresh(ID_PVM_AUX(n), false);
+        mark_fresh(ID_PVM_TR, false);
+        mark_fresh(ID_PVM_TR_OFFSET, false);
+        gvPVM_Retry_Chan = 0;
         advance_channel(0);
         set_interval(kBadInterval);
         PVM_Trend_Plot();
@@ -109,27 +122,44 @@ int T_PVM_F(int, int, int event, void*, int, int) {
     Set_Ctrl_Attribute(ID_PVM_PV(n), ATTR_TEXT_COLOR, VAL_BLACK);
     gvPV_last[n - 1] = PV_value(pv, dp);
 
-    if (read_reg(REG_AUX(n), &aux) >= 0) Set_float_Value(ID_PVM_AUX(n), aux / 10.0f);
+    const bool aux_read = read_reg(REG_AUX(n), &aux) >= 0;
+    if (aux_read) Set_float_Value(ID_PVM_AUX(n), aux / 10.0f);
+    mark_fresh(ID_PVM_AUX(n), aux_read);
 
-    if (read_reg(REG_TR, &tr) >= 0) {
-        Set_float_Value(ID_PVM_TR, tr / 10.0f);
-        if (read_reg(REG_TR_OFFSET, &offset) >= 0) {
-            Set_float_Value(ID_PVM_TR_OFFSET, Raw_To_Scaled(offset, 1));
-            show_status(n, "OK", VAL_GREEN);
-            PVM_Set_Note(PVM_NOTE_LINK, "");
-            set_interval(kGoodInterval);
-            advance_channel(1);
-            PVM_Trend_Plot();
-            return 0;
-        }
+    const bool tr_read = read_reg(REG_TR, &tr) >= 0;
+    if (tr_read) Set_float_Value(ID_PVM_TR, tr / 10.0f);
+    mark_fresh(ID_PVM_TR, tr_read);
+    const bool offset_read = tr_read && read_reg(REG_TR_OFFSET, &offset) >= 0;
+    if (offset_read) Set_float_Value(ID_PVM_TR_OFFSET, Raw_To_Scaled(offset, 1));
+    mark_fresh(ID_PVM_TR_OFFSET, offset_read);
+
+    if (offset_read) {
+        show_status(n, "OK", VAL_GREEN);
+        gvPVM_Retry_Chan = 0;
+        gvPVM_Tr_Failing = 0;
+        PVM_Set_Note(PVM_NOTE_LINK, "");
+        set_interval(kGoodInterval);
+        advance_channel(1);
+        PVM_Trend_Plot();
+        return 0;
     }
 
     // Tr or its offset unreadable: the configuration panel's status says so, and so does this
-    // channel's own status, since its tick did not complete; the same channel is tried again.
+    // channel's own status, since its tick did not complete. The same channel is tried once
+    // more; failing again, it counts as a failed tick and the cycle goes on, so the other
+    // channels and the record line are not held up by one register. A failure that outlasted
+    // its retry is not retried again until Tr and its offset have been read.
     Set_Status(gvZKL_CFG, CFG_STATUS, "NG", VAL_RED);
     show_status(n, "NG", VAL_RED);
     show_link_failure("Tr");
     set_interval(kBadInterval);
+    if (gvPVM_Retry_Chan == n || gvPVM_Tr_Failing) {
+        gvPVM_Retry_Chan = 0;
+        gvPVM_Tr_Failing = 1;
+        advance_channel(0);
+    } else {
+        gvPVM_Retry_Chan = n;
+    }
     PVM_Trend_Plot();
     return 0;
 }

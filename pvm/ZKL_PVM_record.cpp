@@ -13,6 +13,7 @@
 #include "model/registry_ids.h"
 #include "model/shared.h"
 #include "model/status.h"
+#include "model/work_files.h"
 #include "platform/ui.h"
 #include "pvm/ZKL_PVM.h"
 #include "pvm/ZKL_PVM_panel.h"
@@ -42,6 +43,33 @@ void show_log_message(const std::string& text) {
     PVM_Set_Note(PVM_NOTE_LOG, text);
 }
 
+std::string record_header() {
+    std::string header = "TIME\t";
+    for (int ch = 1; ch <= 4; ++ch) header += "PV-CH" + std::to_string(ch) + "\t";
+    return header + "\n";
+}
+
+// Gives the hour's file its header when it has none: a new file, one a full disk left empty or
+// with part of the header, or one whose lines were written while its header could not be.
+// Lines already there are kept after it. 0, or -1 with the reason.
+int ensure_header(const std::string& path, std::string* why) {
+    const std::string header = record_header();
+    std::string content;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            content.append(buffer, n);
+            if (content.size() >= header.size() && content.compare(0, header.size(), header) == 0)
+                break;  // the usual case: the header is there; the rest need not be read
+        }
+        std::fclose(f);
+    }
+    if (content.compare(0, header.size(), header) == 0) return 0;
+    if (header.compare(0, content.size(), content) == 0) content.clear();  // a cut header
+    return Write_Work_File(path.c_str(), header + content, why);
+}
+
 }  // namespace
 
 int Make_TIME_string(char* buffer) {
@@ -52,12 +80,7 @@ int Make_TIME_string(char* buffer) {
 }
 
 int Make_Record_print_title(const char* fileName) {
-    FILE* f = std::fopen(fileName, "w");
-    if (!f) return -1;
-    std::fputs("TIME\t", f);
-    for (int ch = 1; ch <= 4; ++ch) std::fprintf(f, "PV-CH%d\t", ch);
-    std::fputs("\n", f);
-    return std::fclose(f) == 0 ? 0 : -1;
+    return Write_Work_File(fileName, record_header(), nullptr) < 0 ? -1 : 0;
 }
 
 int PV_Record(int ok) {
@@ -74,8 +97,12 @@ int PV_Record(int ok) {
         show_log_message("PV log: " + why);
         return -1;
     }
+    if (ensure_header(path, &why) < 0) {
+        show_log_message("PV log: " + why);
+        return -1;
+    }
     std::error_code ec;
-    if (!fs::exists(path, ec)) Make_Record_print_title(path.c_str());
+    const auto size_before = fs::file_size(path, ec);
     FILE* f = std::fopen(path.c_str(), "a");
     if (!f) {
         show_log_message("PV log: cannot write " + path);
@@ -93,6 +120,8 @@ int PV_Record(int ok) {
     line += ok ? "OK\t\n" : "NG\t\n";
     const bool written = std::fputs(line.c_str(), f) >= 0;
     if (std::fclose(f) != 0 || !written) {
+        // A line cut short would run into the next one: the file goes back to its last line.
+        if (!ec) fs::resize_file(path, size_before, ec);
         show_log_message("PV log: cannot write " + path);
         return -1;
     }

@@ -2,6 +2,8 @@
 // communication panel's callbacks.
 #include "uart/UART.h"
 
+#include <string>
+
 #include "platform/ui.h"
 #include "uart/UART_internal.h"
 
@@ -13,6 +15,7 @@ bool gvPickReleased = false;    // a port-list release was handled; its commit i
 double gvPickReleasedAt = 0.0;  // when that release was handled (seconds, platform/clock.h)
 bool gvPortOpen = false;        // the port gvCOM is open, as far as this panel opened it
 bool gvPortProbed = false;      // an inventory probe has closed that open port
+std::string gvInventoryNote;    // first failure of the last inventory run, or empty
 
 void UART_Reset_State(void) {
     gvBAUD_idx = gvRTU_idx = 0;
@@ -20,6 +23,7 @@ void UART_Reset_State(void) {
     gvPickReleased = false;
     gvPickReleasedAt = 0.0;
     gvPortOpen = gvPortProbed = false;
+    gvInventoryNote.clear();
 }
 
 void UART_register_callbacks(void) {

@@ -30,11 +30,16 @@ void uart_status(const char* text, int colour);
 // Text only; the colour stays as it is.
 void uart_status_text(const char* text);
 // The note beside the status text: why an open, a request or a file write failed, or that a
-// refresh closed the port; empty clears it.
+// refresh closed the port; empty clears it. A cause of the last inventory, while there is one,
+// stays in front of it.
 void uart_note(const std::string& text);
 // The note for a failed request: the link's reason (modbus/Modbus.h), or `otherwise` when every
 // transaction went through and the answer itself was refused.
 void uart_note_request_failure(const std::string& otherwise);
+// The first thing that went wrong in an inventory run (empty: a new run begins), kept until
+// the next run: the port list it left shows what that run could see.
+void uart_inventory_note(const std::string& text);
+extern std::string gvInventoryNote;
 
 // Write_Work_File (model/work_files.h) for this panel: 0, or -1 with the reason in *why, or in
 // the note when why is null.

@@ -1,6 +1,8 @@
 // The port inventory: present devices, the ports among them, the ports that open, and the
 // port list and port number field of the communication panel.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,14 +28,18 @@ bool uart_probe_port(int n) {
     return opened;
 }
 
-int Get_Windows_Device_info(const char* path) {
-    std::string content;
-    for (const std::string& name : ListPresentDeviceNames()) content += name + "\n";
-    if (uart_write_file(path, content) >= 0 && !ComMapErrorText().empty()) uart_note("");
-    return 0;
+namespace {
+
+// The inventory's files: a failure is the run's cause, unless an earlier one came first.
+void inventory_write(const char* name, const std::string& content) {
+    std::string why;
+    if (uart_write_file(name, content, &why) < 0) uart_inventory_note(why);
 }
 
-namespace {
+void inventory_read(const char* name, std::vector<std::string>* lines) {
+    if (Read_Work_Lines(name, lines) < 0)
+        uart_inventory_note(std::string("Cannot read ") + name + ": " + std::strerror(errno));
+}
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
@@ -43,23 +49,33 @@ std::string joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+// Every inventory run starts here (start-up and the refresh button).
+int Get_Windows_Device_info(const char* path) {
+    uart_inventory_note("");
+    std::string content;
+    for (const std::string& name : ListPresentDeviceNames()) content += name + "\n";
+    inventory_write(path, content);
+    if (!ComMapErrorText().empty()) uart_note("");  // the listing may have found the map bad
+    return 0;
+}
+
 void ComPort_ToList(void) {
     std::vector<std::string> lines;
 
     // Devices that carry a port number.
-    Read_Work_Lines("All_DEV.txt", &lines);
+    inventory_read("All_DEV.txt", &lines);
     std::vector<std::string> ports;
     for (const std::string& line : lines)
         if (find_COMx(line.c_str()) != 0) ports.push_back(line);
-    uart_write_file("ALL_COM.txt", joined(ports));
+    inventory_write("ALL_COM.txt", joined(ports));
 
     // Prolific adapters apart from the rest.
-    Read_Work_Lines("ALL_COM.txt", &lines);
+    inventory_read("ALL_COM.txt", &lines);
     std::vector<std::string> prolific, others;
     for (const std::string& line : lines)
         (find_COMx_Prolific(line.c_str()) == 1 ? prolific : others).push_back(line);
-    uart_write_file("ALL_Prolific_COM.txt", joined(prolific));
-    uart_write_file("ALL_Not_Prolific_COM.txt", joined(others));
+    inventory_write("ALL_Prolific_COM.txt", joined(prolific));
+    inventory_write("ALL_Not_Prolific_COM.txt", joined(others));
 
     ClearListCtrl(gvCommu, COMMU_PORT_LIST);
     SetCtrlVal(gvCommu, COMMU_PORT_NUM, 0);
@@ -68,7 +84,7 @@ void ComPort_ToList(void) {
     // the last other port when no Prolific port opened.
     std::string opened;
     bool prolific_found = false;
-    Read_Work_Lines("ALL_Prolific_COM.txt", &lines);
+    inventory_read("ALL_Prolific_COM.txt", &lines);
     for (const std::string& line : lines) {
         const int n = find_COMx(line.c_str());
         if (!uart_probe_port(n)) continue;
@@ -77,7 +93,7 @@ void ComPort_ToList(void) {
         opened += std::to_string(n) + "\n";
         prolific_found = true;
     }
-    Read_Work_Lines("ALL_Not_Prolific_COM.txt", &lines);
+    inventory_read("ALL_Not_Prolific_COM.txt", &lines);
     for (const std::string& line : lines) {
         const int n = find_COMx(line.c_str());
         if (!uart_probe_port(n)) continue;
@@ -85,7 +101,7 @@ void ComPort_ToList(void) {
         opened += "COM" + std::to_string(n) + "\n";
         if (!prolific_found) SetCtrlVal(gvCommu, COMMU_PORT_NUM, n);
     }
-    uart_write_file("Com_Num.txt", opened);
+    inventory_write("Com_Num.txt", opened);
 
     // Highlight the list item of the chosen port, so the list and the field agree.
     int chosen = 0, count = 0;

@@ -21,16 +21,27 @@ void uart_status_text(const char* text) {
     Set_Status_Text(gvCommu, COMMU_STATUS, text);
 }
 
+// The inventory's cause comes first: the later ones (an open of port 0, say) often follow from it.
 void uart_note(const std::string& text) {
     // A COM map that cannot be read or saved explains ports that are missing or renumbered.
-    const std::string map = ComMapErrorText();
-    const std::string shown = map.empty() ? text : text.empty() ? map : text + "; " + map;
+    std::string shown = gvInventoryNote;
+    for (const std::string& part : {text, ComMapErrorText()}) {
+        if (part.empty()) continue;
+        if (!shown.empty()) shown += "; ";
+        shown += part;
+    }
     SetCtrlVal(gvCommu, COMMU_REASON, shown.c_str());
 }
 
 void uart_note_request_failure(const std::string& otherwise) {
     const std::string& why = Mobus_Last_Error_Text();
     uart_note(why.empty() ? otherwise : why);
+}
+
+void uart_inventory_note(const std::string& text) {
+    if (!text.empty() && !gvInventoryNote.empty()) return;  // the first cause stays
+    gvInventoryNote = text;
+    uart_note("");
 }
 
 namespace {

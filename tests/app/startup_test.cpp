@@ -242,4 +242,63 @@ TEST_F(StartupTest, APanelFileWithoutItsTabPagesIsReported) {
     EXPECT_EQ(popups_[0], "The panel ../ui/ZKL_CFG.uir has no tab page 0.");
 }
 
+// A panel file that loads but holds a control of the wrong kind, or lacks one, is reported at
+// once, like a missing file, instead of failing at the first value put into it.
+struct PanelFault {
+    const char* file;
+    std::string from, to;            // the first occurrence of from becomes to
+    std::vector<std::string> lines;  // the message: first the file, then each fault
+};
+
+void PrintTo(const PanelFault& c, std::ostream* os) {
+    *os << c.file << ": " << c.to;
+}
+
+const PanelFault kPanelFaults[] = {
+    {"UART.uir",
+     "<widget class=\"QSpinBox\" name=\"portNum\">",
+     "<widget class=\"QLineEdit\" name=\"portNum\">",
+     {"Cannot load the panel ../ui/UART.uir:",
+      "control 4 (port number field) is a string field, not a numeric field"}},
+    {"ZKL_CFG.uir",
+     "<widget class=\"ZTimer\" name=\"trReadTimer\">",
+     "<widget class=\"QPushButton\" name=\"trReadTimer\">",
+     {"Cannot load the panel ../ui/ZKL_CFG.uir:",
+      "tab page 2: control 37 (Tr read timer) is a command button, not a timer"}},
+    {"ZKL_PVM.uir",
+     "<widget class=\"ZTimer\" name=\"pvTimer\">",
+     "<widget class=\"QLabel\" name=\"pvTimer\">",
+     {"Cannot load the panel ../ui/ZKL_PVM.uir:",
+      "control 28 (registry id 19) is a label, not a timer",
+      "control 28 (PV polling timer) is a label, not a timer"}},
+    {"UART.uir",
+     "<widget class=\"QLabel\" name=\"reasonText\">\n        <property name=\"ctrl\" "
+     "stdset=\"0\">\n         <number>17</number>",
+     "<widget class=\"QLabel\" name=\"reasonText\">\n        <property name=\"ctrl\" "
+     "stdset=\"0\">\n         <number>99</number>",
+     {"Cannot load the panel ../ui/UART.uir:",
+      "control 17 (reason beside the status text) is missing"}},
+};
+
+class PanelFaults : public StartupTest, public ::testing::WithParamInterface<PanelFault> {};
+
+TEST_P(PanelFaults, AreReportedWhenThePanelsLoad) {
+    const PanelFault& c = GetParam();
+    const std::string path = std::string("../ui/") + c.file;
+    std::string text = wd_.read(path);
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << "the panel file changed";
+    text.replace(at, c.from.size(), c.to);
+    wd_.write(path, text);
+    popups_.clear();
+    UiSetPopupHandler(record_popup);
+    EXPECT_LT(Load_All_Panels(), 0);
+    ASSERT_EQ(popups_.size(), 1u);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += (expected.empty() ? "" : "\n") + line;
+    EXPECT_EQ(popups_[0], expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PanelFaults, ::testing::ValuesIn(kPanelFaults));
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The poll tick on the real panel against the simulated module.
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,12 @@
 #include "pvm/ZKL_PVM_panel.h"
 #include "tests/pvm/pvm_fixture.h"
 
+namespace fs = std::filesystem;
+
 namespace {
+
+constexpr int kTrCtrl = 6;
+constexpr int kTrOffsetCtrl = 8;
 
 struct PvCase {
     int raw;
@@ -138,6 +144,8 @@ TEST_F(PvmTest, FailedTrReadRetriesTheSameChannel) {
         EXPECT_EQ(text(kPvCtrl[2]), "12.34");  // the PV itself was read
         EXPECT_EQ(text(kStatusCtrl[2]), "NG");
         EXPECT_EQ(color(kStatusCtrl[2]), VAL_RED);
+        EXPECT_EQ(color(kTrOffsetCtrl), VAL_RED);  // not read this tick
+        EXPECT_EQ(color(kTrCtrl), reg == 206 ? VAL_RED : VAL_BLACK);
         EXPECT_DOUBLE_EQ(interval(), 2.0);
         EXPECT_EQ(gvChan, 3);
 
@@ -145,8 +153,83 @@ TEST_F(PvmTest, FailedTrReadRetriesTheSameChannel) {
         tick();
         EXPECT_EQ(text(kStatusCtrl[2]), "OK");
         EXPECT_EQ(color(kStatusCtrl[2]), VAL_GREEN);
+        EXPECT_EQ(color(kTrCtrl), VAL_BLACK);
+        EXPECT_EQ(color(kTrOffsetCtrl), VAL_BLACK);
         EXPECT_EQ(gvChan, 4);
     }
+}
+
+// A Tr or offset read that keeps failing (the module answers it with an exception) costs one
+// retry, no more: every channel is still read and shows NG, and each cycle still ends in a
+// record line, the first after five ticks, then every four.
+TEST_F(PvmTest, TrOrOffsetAlwaysFailingHoldsNoChannelUp) {
+    for (int reg : {153, 206}) {
+        SCOPED_TRACE(reg);
+        module_->setFaults(zklsim::Faults());
+        for (int ch = 1; ch <= 4; ++ch) setChannel(ch, 1, 100 + ch);
+        gvChan = 1;
+        gvlog_On = 0;
+        for (int i = 0; i < 4; ++i) tick();  // every channel OK first
+        ASSERT_EQ(text(kStatusCtrl[3]), "OK");
+
+        module_->addFault(zklsim::FailRead(reg).withException(2));
+        for (int ch = 1; ch <= 4; ++ch) setChannel(ch, 1, 200 + ch);
+        fs::remove_all(wd_.root() + "/Record");
+        UiSetFixedDateTime(2022, 6, 7, 8, 9, 10);
+        gvlog_On = 1;
+        for (int i = 0; i < 5; ++i) tick();
+        EXPECT_EQ(gvChan, 1);
+        for (int ch = 1; ch <= 4; ++ch) {
+            SCOPED_TRACE(ch);
+            EXPECT_EQ(text(kPvCtrl[ch - 1]), "20." + std::to_string(ch));
+            EXPECT_EQ(text(kStatusCtrl[ch - 1]), "NG");
+            EXPECT_EQ(color(kStatusCtrl[ch - 1]), VAL_RED);
+        }
+        EXPECT_EQ(color(kTrOffsetCtrl), VAL_RED);
+        EXPECT_EQ(
+            record("ZKL_PV_2022-06-07_08.txt"),
+            "TIME\tPV-CH1\tPV-CH2\tPV-CH3\tPV-CH4\t\n08:09:10\t20.1\t20.2\t20.3\t20.4\tNG\t\n");
+        UiSetFixedDateTime(2022, 6, 7, 8, 9, 30);
+        for (int i = 0; i < 4; ++i) tick();
+        EXPECT_EQ(gvChan, 1);
+        EXPECT_EQ(record("ZKL_PV_2022-06-07_08.txt"),
+                  "TIME\tPV-CH1\tPV-CH2\tPV-CH3\tPV-CH4\t\n08:09:10\t20.1\t20.2\t20.3\t20.4\tNG\t\n"
+                  "08:09:30\t20.1\t20.2\t20.3\t20.4\tNG\t\n");
+
+        // Once Tr and its offset read again, a new failure gets its retry again.
+        module_->setFaults(zklsim::Faults());
+        tick();
+        module_->addFault(zklsim::FailRead(reg).withException(2).onlyNth(1));
+        tick();
+        EXPECT_EQ(gvChan, 2);
+        tick();
+        EXPECT_EQ(text(kStatusCtrl[1]), "OK");
+        EXPECT_EQ(gvChan, 3);
+    }
+}
+
+// A channel that cannot be read leaves its auxiliary value and Tr on show, marked stale.
+TEST_F(PvmTest, ValuesNotReadThisTickShowInRed) {
+    setChannel(1, 1, 250, 77);
+    tick();
+    EXPECT_EQ(color(kAuxCtrl[0]), VAL_BLACK);
+    gvChan = 1;
+    silence({157});
+    tick();
+    EXPECT_EQ(color(kAuxCtrl[0]), VAL_RED);
+    EXPECT_EQ(color(kTrCtrl), VAL_BLACK);
+    gvChan = 1;
+    silence({18});
+    tick();
+    EXPECT_EQ(color(kAuxCtrl[0]), VAL_RED);
+    EXPECT_EQ(color(kTrCtrl), VAL_RED);
+    EXPECT_EQ(color(kTrOffsetCtrl), VAL_RED);
+    EXPECT_DOUBLE_EQ(number(kAuxCtrl[0]), 7.7);  // the last value read stays
+    silence({});
+    gvChan = 1;
+    tick();
+    EXPECT_EQ(color(kAuxCtrl[0]), VAL_BLACK);
+    EXPECT_EQ(color(kTrOffsetCtrl), VAL_BLACK);
 }
 
 TEST_F(PvmTest, OnlyTimerTicksPoll) {

@@ -7,6 +7,7 @@
 #include "pvm/ZKL_PVM.h"
 #include "pvm/ZKL_PVM_panel.h"
 #include "tests/pvm/pvm_fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -90,4 +91,63 @@ TEST_F(PvmRecordTest, UnwritableRecordFolderDropsTheLineAndSaysWhy) {
     fs::remove(wd_.root() + "/Record");
     cycle();
     EXPECT_EQ(text(PVM_LOGMSG), "");
+}
+
+// The disk is full when the hour's file is made: no line, and the reason shown. Once there is
+// room again the file starts with its header.
+TEST_F(PvmRecordTest, FullDiskAtTheHoursFirstLineStillGivesTheFileItsHeader) {
+    UiSetFixedDateTime(2023, 4, 5, 6, 7, 8);
+    {
+        FullDisk full;
+        cycle();
+    }
+    EXPECT_NE(text(PVM_LOGMSG).find("ZKL_PV_2023-04-05_06.txt"), std::string::npos)
+        << text(PVM_LOGMSG);
+    EXPECT_EQ(gvChan, 1);  // polling goes on
+    UiSetFixedDateTime(2023, 4, 5, 6, 7, 12);
+    cycle();
+    EXPECT_EQ(record("ZKL_PV_2023-04-05_06.txt"),
+              std::string(kHeader) + "06:07:12\t25.3\tOPEN\t101.2\t99.8\tOK\t\n");
+    EXPECT_EQ(text(PVM_LOGMSG), "");
+}
+
+// Files a full disk left behind: empty, with half a header, or with lines and no header.
+TEST_F(PvmRecordTest, FileWithoutItsHeaderGetsIt) {
+    struct Case {
+        const char* before;
+        std::string after;
+    };
+    const std::string line = "06:07:08\t25.3\tOPEN\t101.2\t99.8\tOK\t\n";
+    const Case cases[] = {
+        {"", kHeader + line},
+        {"TIME\tPV-C", kHeader + line},
+        {"05:59:59\t1.0\t2.0\t3.0\t4.0\tOK\t\n",
+         kHeader + std::string("05:59:59\t1.0\t2.0\t3.0\t4.0\tOK\t\n") + line},
+    };
+    UiSetFixedDateTime(2023, 4, 5, 6, 7, 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        std::ofstream(wd_.root() + "/Record/ZKL_PV_2023-04-05_06.txt", std::ios::binary)
+            << c.before;
+        cycle();
+        EXPECT_EQ(record("ZKL_PV_2023-04-05_06.txt"), c.after);
+    }
+}
+
+// The disk fills up in the middle of a line: the file goes back to its last whole line.
+TEST_F(PvmRecordTest, LineCutShortByAFullDiskIsTakenBack) {
+    UiSetFixedDateTime(2023, 4, 5, 6, 7, 8);
+    cycle();
+    const std::string first = record("ZKL_PV_2023-04-05_06.txt");
+    ASSERT_EQ(first, std::string(kHeader) + "06:07:08\t25.3\tOPEN\t101.2\t99.8\tOK\t\n");
+    {
+        FullDisk full(first.size() + 5);
+        cycle();
+    }
+    EXPECT_EQ(record("ZKL_PV_2023-04-05_06.txt"), first);
+    EXPECT_NE(text(PVM_LOGMSG), "");
+    UiSetFixedDateTime(2023, 4, 5, 6, 7, 20);
+    cycle();
+    EXPECT_EQ(record("ZKL_PV_2023-04-05_06.txt"),
+              first + "06:07:20\t25.3\tOPEN\t101.2\t99.8\tOK\t\n");
 }

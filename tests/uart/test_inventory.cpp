@@ -1,6 +1,7 @@
 // The port inventory: device lines to port files, the port probe, the port list and the port
 // number field.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <ostream>
@@ -202,3 +203,48 @@ TEST_F(CommuTest, UnreadableComMapIsNamedInTheReason) {
 }
 
 }  // namespace
+
+// A folder where a file of the inventory should be: the start-up shows why the port list is
+// empty, ahead of what followed from it (the open of port 0).
+TEST_F(CommuTest, FirstCauseOfAnEmptyPortListIsShown) {
+    for (const char* name : {"All_DEV.txt", "ALL_COM.txt"}) {
+        SCOPED_TRACE(name);
+        LoadPanels();
+        auto ports = UseFakePorts();
+        MapPorts({3});
+        ports->status[PathOf(3)] = 0;
+        std::filesystem::remove(wd.bin() + "/" + name);
+        std::filesystem::create_directory(wd.bin() + "/" + name);
+        Commu_initial();
+        EXPECT_TRUE(ListItems().empty());
+        const std::string reason = Text(COMMU_REASON);
+        EXPECT_EQ(reason.rfind(std::string("Cannot write ") + name + ": Is a directory", 0), 0)
+            << reason;
+
+        // Mended, the next refresh runs clean and the cause goes.
+        std::filesystem::remove(wd.bin() + "/" + name);
+        int result = 0;
+        CallCtrlCallback(gvCommu, COMMU_REFRESH, EVENT_COMMIT, 0, 0, &result);
+        Set(COMMU_PORT_NUM, 3);
+        CallCtrlCallback(gvCommu, COMMU_OPEN, EVENT_COMMIT, 0, 0, &result);
+        EXPECT_EQ(Text(COMMU_REASON), "");
+        DiscardPanel(gvCommu);
+        DiscardPanel(gvZKL_PVM);
+        DiscardPanel(gvZKL_CFG);
+        Reset_Tool_State();
+    }
+}
+
+TEST_F(CommuTest, ReadOnlyWorkingFolderIsNamedAsTheCause) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    LoadPanels();
+    auto ports = UseFakePorts();
+    MapPorts({3});
+    ports->status[PathOf(3)] = 0;
+    std::filesystem::permissions(
+        wd.bin(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    Commu_initial();
+    std::filesystem::permissions(wd.bin(), std::filesystem::perms::owner_all);
+    const std::string reason = Text(COMMU_REASON);
+    EXPECT_EQ(reason.rfind("Cannot write All_DEV.txt: Permission denied", 0), 0) << reason;
+}
