@@ -3,6 +3,7 @@
 #include "platform/quit_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 namespace {
 
 int gvQuitPipe[2] = {-1, -1};
+int* gvQuitFlag = nullptr;  // the flag the signals set
 
 void on_signal(int) {
     const int saved = errno;
@@ -29,6 +31,7 @@ void on_signal(int) {
 int QuitOnTerminationSignals(int* flag) {
     if (gvQuitPipe[0] >= 0) return 0;
     if (!QCoreApplication::instance() || pipe2(gvQuitPipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    gvQuitFlag = flag;
     auto* notifier =
         new QSocketNotifier(gvQuitPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [flag] {
@@ -36,7 +39,7 @@ int QuitOnTerminationSignals(int* flag) {
         while (read(gvQuitPipe[0], bytes, sizeof bytes) > 0) {
         }
         *flag = 1;
-        // A message box waiting for its OK would hold the tool past the logout.
+        // The platform's message box ends on the flag; this is for any other modal dialog.
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
     struct sigaction action {};
@@ -46,4 +49,11 @@ int QuitOnTerminationSignals(int* flag) {
     if (sigaction(SIGTERM, &action, nullptr) != 0 || sigaction(SIGINT, &action, nullptr) != 0)
         return -1;
     return 0;
+}
+
+bool QuitIsPending(void) {
+    if (gvQuitFlag && *gvQuitFlag) return true;
+    if (gvQuitPipe[0] < 0) return false;
+    pollfd p{gvQuitPipe[0], POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }

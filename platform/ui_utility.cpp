@@ -1,13 +1,16 @@
 // Message box, delays, date and time, directories and starting programs.
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/quit_signals.h"
 #include "platform/ui.h"
 #include "platform/ui_private.h"
 
@@ -20,9 +23,16 @@ int MessagePopup(const char* title, const char* message) {
         gvUiPopupHandler(title ? title : "", message ? message : "");
         return 0;
     }
+    // The tool is ending (logout, Ctrl-C): nobody is left to press OK.
+    if (QuitIsPending()) return 0;
     QMessageBox box(QMessageBox::NoIcon, UiText(title), UiText(message), QMessageBox::Ok,
                     QApplication::activeWindow());
-    box.exec();
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    // Not exec(): this loop also ends when the quit flag is set, whoever sets it and however
+    // deep this box sits in others, so the main loop is reached without a further event.
+    while (box.isVisible() && !QuitIsPending())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return 0;
 }
 
@@ -87,6 +97,22 @@ int LaunchExecutable(const std::string& program, const std::vector<std::string>&
     return QProcess::startDetached(QString::fromStdString(program), args) ? 0 : -1;
 }
 
+namespace {
+
+// QProcess waits without the event loop: in short slices, so that a logout during the wait is
+// not held up for the whole time. Gives up (false) at the deadline or once the tool is ending.
+bool wait_for_process(QProcess* process, double seconds, bool (QProcess::*wait)(int)) {
+    const QDeadlineTimer deadline(static_cast<qint64>(seconds * 1000));
+    for (;;) {
+        const int slice = static_cast<int>(std::min<qint64>(deadline.remainingTime(), 50));
+        if ((process->*wait)(slice)) return true;
+        if (process->state() == QProcess::NotRunning) return false;  // it could not start
+        if (deadline.hasExpired() || QuitIsPending()) return false;
+    }
+}
+
+}  // namespace
+
 int LaunchExecutableChecked(const std::string& program, const std::vector<std::string>& arguments,
                             double seconds, std::string* why) {
     auto fail = [why](const std::string& text) {
@@ -104,12 +130,12 @@ int LaunchExecutableChecked(const std::string& program, const std::vector<std::s
     // itself when the program ends.
     auto* process = new QProcess(qApp);
     process->start(QString::fromStdString(program), args);
-    if (!process->waitForStarted(static_cast<int>(seconds * 1000))) {
+    if (!wait_for_process(process, seconds, &QProcess::waitForStarted)) {
         const std::string text = program + ": " + process->errorString().toStdString();
         delete process;
         return fail(text);
     }
-    if (!process->waitForFinished(static_cast<int>(seconds * 1000))) {
+    if (!wait_for_process(process, seconds, &QProcess::waitForFinished)) {
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         return 0;
     }

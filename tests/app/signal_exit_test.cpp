@@ -88,10 +88,13 @@ TEST(SignalExit, TerminationSignalEndsLikeExitAndReleasesThePort) {
     }
 }
 
+// The signals' flag of this test process; it can be handed over only once.
+int gvQuit = 0;
+
 // A logout while a message box waits for its OK: the box closes, so the loop can end.
 TEST(SignalExit, SignalClosesAWaitingMessageBox) {
-    static int quit = 0;
-    ASSERT_EQ(QuitOnTerminationSignals(&quit), 0);
+    ASSERT_EQ(QuitOnTerminationSignals(&gvQuit), 0);
+    gvQuit = 0;
     bool rescued = false;
     QTimer::singleShot(100, [] { raise(SIGTERM); });
     QTimer::singleShot(10000, [&] {
@@ -101,8 +104,96 @@ TEST(SignalExit, SignalClosesAWaitingMessageBox) {
         }
     });
     MessagePopup("ZKL Configuration", "waiting for OK");
-    EXPECT_EQ(quit, 1);
+    ProcessSystemEvents();  // the box may end on the signal before its notifier has run
+    EXPECT_EQ(gvQuit, 1);
     EXPECT_FALSE(rescued) << "the message box stayed open after the signal";
+}
+
+// Sends SIGTERM to the process from another thread after `ms`, as a logout does while the
+// main thread is blocked.
+struct LateSignal {
+    std::thread thread;
+    explicit LateSignal(int ms)
+        : thread([ms] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+              kill(getpid(), SIGTERM);
+          }) {}
+    ~LateSignal() { thread.join(); }
+};
+
+// One signal, whatever the tool is doing when it comes, ends the main loop without a further
+// event: each case runs as a callback of a loop like the tool's, with a guard that takes any
+// waiting box away after 2 s of real time (a bound on a hang, not a speed target).
+TEST(SignalExit, OneSignalEndsTheLoopFromEveryWait) {
+    ASSERT_EQ(QuitOnTerminationSignals(&gvQuit), 0);
+    struct Case {
+        const char* moment;
+        void (*action)();
+    };
+    const Case cases[] = {
+        {"while the loop waits for an event", [] { raise(SIGTERM); }},
+        {"seen in the batch before a callback opens a box",
+         [] {
+             raise(SIGTERM);
+             ProcessSystemEvents();  // the notifier runs first; nothing is modal yet
+             MessagePopup("ZKL Configuration", "opened after the signal");
+         }},
+        {"in the same batch as a timer whose callback opens a box",
+         [] {
+             QTimer::singleShot(1, [] { MessagePopup("ZKL Configuration", "timer's box"); });
+             raise(SIGTERM);
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));  // both due at once
+         }},
+        {"while a box waits",
+         [] {
+             QTimer::singleShot(50, [] { raise(SIGTERM); });
+             MessagePopup("ZKL Configuration", "waiting for OK");
+         }},
+        {"while a box waits over another box",
+         [] {
+             QTimer::singleShot(50, [] {
+                 QTimer::singleShot(50, [] { raise(SIGTERM); });
+                 MessagePopup("ZKL Configuration", "inner box");
+             });
+             MessagePopup("ZKL Configuration", "outer box");
+         }},
+        {"during a blocking pause",
+         [] {
+             LateSignal late(100);
+             Delay(0.5);
+         }},
+        {"while a checked launch waits for its program",
+         [] {
+             LateSignal late(200);
+             std::string why;
+             LaunchExecutableChecked("sleep", {"3"}, 3.0, &why);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        gvQuit = 0;
+        bool rescued = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            rescued = true;
+            while (QWidget* modal = QApplication::activeModalWidget()) modal->hide();
+            if (!gvQuit) gvQuit = 2;
+        });
+        guard.start(2000);
+        QTimer::singleShot(0, c.action);
+        const auto start = std::chrono::steady_clock::now();
+        while (!gvQuit) WaitAndProcessSystemEvents();
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(gvQuit, 1);
+        EXPECT_FALSE(rescued) << "a box still waited for its OK after the signal";
+        EXPECT_LT(took, 2.0) << "the loop ended " << took << " s after the signal";
+        // The guard's own rescue may leave the last steps of a case behind: finish them here.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (QApplication::activeModalWidget() && std::chrono::steady_clock::now() < end)
+            ProcessSystemEvents();
+    }
 }
 
 }  // namespace
