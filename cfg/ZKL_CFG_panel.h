@@ -1,6 +1,7 @@
 // Control numbers of the configuration panel that are not in the control registry. Registry
 // controls keep the numbers the registry gives them; the numbers here avoid those on the same
-// panel or page.
+// panel or page. Numbers from 100 up on the panel and on each page belong to labels and group
+// boxes that only the language switch addresses (scripts/panels/gen_cfg_panel.py, LABEL_CTRLS).
 #pragma once
 
 #include "model/panels.h"  // CFG_STATUS, which the PV monitor writes too

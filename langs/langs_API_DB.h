@@ -40,3 +40,17 @@ const char* Lang_status_text(int meaning, int lang);
 // both menu bars: labels, the PV read switch's on/off texts, page labels, menu names and the
 // language-specific decorations of the Parameters page. The communication panel is untouched.
 void language_Trans(int lang);
+
+// A text the panels carry beyond the label tables: a label, group title, button or switch
+// text (control >= 0) or the panel title (control -1) on the panel whose handle is *panel.
+struct LangPanelText {
+    const int* panel;
+    int control;
+    int attribute;  // ATTR_LABEL_TEXT, ATTR_ON_TEXT, ATTR_OFF_TEXT or ATTR_TITLE
+    const char* text[LANG_CODES];
+};
+// The rows and their count.
+int Lang_panel_texts(const LangPanelText** rows);
+// Puts those texts on the PV monitor and the configuration panel in a language (0..2; any
+// other code changes nothing). language_Trans does this after the label tables.
+void Lang_put_panel_texts(int lang);

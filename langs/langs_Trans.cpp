@@ -86,4 +86,6 @@ void language_Trans(int lang) {
         SetCtrlAttribute(page, kDecorationOfCode[lang], ATTR_VISIBLE, 1);
         SetCtrlAttribute(page, kDecorationOfCode[lang] + 3, ATTR_VISIBLE, 1);
     }
+
+    Lang_put_panel_texts(lang);
 }

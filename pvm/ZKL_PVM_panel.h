@@ -1,6 +1,7 @@
 // Control numbers of the PV monitor panel (ui/ZKL_PVM.uir) that the code addresses directly.
 // The per-channel indicators, the "Config" buttons and Tr / Tr offset go through the control
-// registry (model/registry_ids.h) and keep the numbers it gives them.
+// registry (model/registry_ids.h) and keep the numbers it gives them. Numbers 100..109 belong
+// to the labels and the trend's group box that only the language switch addresses.
 #pragma once
 
 enum {

@@ -258,7 +258,7 @@ def parameters_page():
         return w
 
     top = hbox("paraTop", [
-        label("chanLabel", "&Channel", buddy="paraChan"),
+        label("chanLabel", "Channel", buddy="paraChan"),
         with_cb(ring("paraChan", 72, ["CH1", "CH2", "CH3", "CH4"], "Channel"), "CH_idx_F"),
         with_cb(button("btnReadAll", 18, "Read all (F4)", "Read all parameters", shortcut="F4",
                        width=130), "Rd_Paras_btn_F"),
@@ -600,6 +600,38 @@ def live_column():
                                         P("maximumSize", "size", (300, 16777215))], layout=box)
 
 
+# Labels and group boxes that the language switch relabels, by root (the panel or a page):
+# numbers from 100 up, clear of the controls the code addresses on the same root.
+LABEL_CTRLS = {
+    "liveColumn": ["swPVLabel", "pvAuxLabel", "stLampBoxLabel", "grpDO", "doStepLabel",
+                   "grpModule", "cfgStatusLabel", "cfgFwLabel"],
+    "pageParameters": ["chanLabel", "grpSetValue", "grpLimits", "grpControl", "grpInput",
+                       "grpOutput", "ver1Label", "paraStatusLabel"],
+    "pageAlarm": ["grpAlarm", "grpAlBlock", "alChanLabel", "alValue1Label", "alCode1Label",
+                  "alValue2Label", "alCode2Label", "alValue3Label", "grpAlShared",
+                  "alShared1Label", "alShared2Label", "alShared3Label", "alShared4Label",
+                  "alStatusLabel", "grpCommu", "alAddrLabel", "alLineLabel", "alAddrStatusLabel"],
+    "pageTest": ["grpOutputTest", "opIntervalLabel", "grpInit", "testStatusLabel", "grpTr",
+                 "trModeLabel", "trOffsetLabel", "trNewLabel", "trAmbientLabel", "grpSN",
+                 "snHead0", "snHead1", "snHead2", "snHead3", "snRow1", "snRow2", "snRow3"],
+    "pageCali": ["grpPoints", "ptHead0", "ptHead1", "ptHead2", "ptHead3", "ptNote",
+                 "grpCaliChan", "caliChanHint", "grpCaliType", "caliTypeLabel", "caliLiveLabel",
+                 "grpCaliRanges", "caliStatusLabel"],
+}
+
+
+def number_labels(root_widget):
+    names = {n: 100 + i for i, n in enumerate(LABEL_CTRLS[root_widget.attrs["name"]])}
+
+    def walk(e):
+        if e.tag == "widget" and e.attrs.get("name") in names:
+            e.children.insert(0, ctrl(names.pop(e.attrs["name"])))
+        for c in e.children:
+            walk(c)
+    walk(root_widget)
+    assert not names, names
+
+
 MENUS = [  # (menu name, ctrl, title, [(action name, ctrl, text, check mark: None/0/1, callback)])
     ("menuFile", 2, "File", [("actExit", 3, "Exit", None, "Exit_F")]),
     ("menuTool", 4, "Tool", [("actReadStart", 5, "Read PV (Start)", 0, "CFG_Rd_PV_F"),
@@ -616,8 +648,11 @@ def panel():
     tabs = W("QTabWidget", "tabCfg", [ctrl(2), cb("TAB_F"), P("currentIndex", "number", 0),
                                       acc("Configuration pages")],
              children=[parameters_page(), alarm_page(), test_page(), cali_page()])
+    live = live_column()
+    for root in tabs.children[-4:] + [live]:
+        number_labels(root)
     central = W("QWidget", "central", layout=L("QHBoxLayout", "centralBox", [
-        item(tabs), item(live_column())]))
+        item(tabs), item(live)]))
     central.children[-1].children.insert(0, P("spacing", "number", 10))
     menubar = W("QMenuBar", "menubar", [])
     actions = []
