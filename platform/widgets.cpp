@@ -134,7 +134,11 @@ ZStripChart::ZStripChart(QWidget* parent) : QChartView(new QChart, parent) {
     chart()->addAxis(valueAxis_, Qt::AlignLeft);
     chart()->legend()->setAlignment(Qt::AlignTop);
     setRenderHint(QPainter::Antialiasing);
-    scrollTo(QDateTime::currentMSecsSinceEpoch());
+    redrawTimer_.setSingleShot(true);
+    connect(&redrawTimer_, &QTimer::timeout, this, &ZStripChart::redraw);
+    lastMs_ = QDateTime::currentMSecsSinceEpoch();
+    redrawNow();
+    sinceRedraw_.invalidate();
 }
 
 void ZStripChart::setSpan(double seconds) {
@@ -174,14 +178,12 @@ void ZStripChart::rebuildTraces() {
 
 void ZStripChart::clear() {
     for (Trace& t : traces_) {
-        for (QLineSeries* s : t.segments) {
-            chart()->removeSeries(s);
-            delete s;
-        }
         t.segments.clear();
         t.inGap = true;
     }
     firstMs_ = -1;
+    redrawNow();
+    sinceRedraw_.invalidate();  // the next point shows at once
 }
 
 int ZStripChart::addPoints(qint64 msecsSinceEpoch, const double* values, int count) {
@@ -195,6 +197,41 @@ int ZStripChart::addPoints(qint64 msecsSinceEpoch, const double* values, int cou
         }
         if (firstMs_ < 0) firstMs_ = msecsSinceEpoch;
         if (t.inGap || t.segments.isEmpty()) {
+            t.segments.emplaceBack();
+            t.inGap = false;
+        }
+        t.segments.last().append(QPointF(static_cast<qreal>(msecsSinceEpoch), v));
+    }
+    scrollTo(msecsSinceEpoch);
+    // The first points after a quiet spell show at once, later ones with the next redraw.
+    stale_ = true;
+    if (!sinceRedraw_.isValid() || sinceRedraw_.elapsed() >= kRedrawMs)
+        redraw();
+    else if (!redrawTimer_.isActive())
+        redrawTimer_.start(static_cast<int>(kRedrawMs - sinceRedraw_.elapsed()));
+    return 0;
+}
+
+void ZStripChart::redrawNow() {
+    stale_ = true;
+    redraw();
+}
+
+// Hands the held points to the chart's series. Segments of one trace look alike, so a series
+// takes whichever segment stands at its place; only the number of series follows the data.
+void ZStripChart::redraw() {
+    redrawTimer_.stop();
+    sinceRedraw_.start();
+    if (!stale_) return;
+    stale_ = false;
+    for (int i = 0; i < traces_.size(); ++i) {
+        Trace& t = traces_[i];
+        while (t.shown.size() > t.segments.size()) {
+            QLineSeries* s = t.shown.takeLast();
+            chart()->removeSeries(s);
+            delete s;
+        }
+        while (t.shown.size() < t.segments.size()) {
             auto* s = new QLineSeries;
             s->setName(names_[i]);
             s->setColor(t.color);
@@ -202,13 +239,37 @@ int ZStripChart::addPoints(qint64 msecsSinceEpoch, const double* values, int cou
             s->attachAxis(timeAxis_);
             s->attachAxis(valueAxis_);
             for (QLegendMarker* m : chart()->legend()->markers(s)) m->setVisible(false);
-            t.segments.append(s);
-            t.inGap = false;
+            t.shown.append(s);
         }
-        t.segments.last()->append(static_cast<qreal>(msecsSinceEpoch), v);
+        for (int k = 0; k < t.segments.size(); ++k) {
+            const QList<QPointF>& points = t.segments[k];
+            QLineSeries* s = t.shown[k];
+            const bool same = s->count() == points.size() &&
+                              (points.isEmpty() || (s->at(0) == points.first() &&
+                                                    s->at(s->count() - 1) == points.last()));
+            if (!same) s->replace(points);
+        }
     }
-    scrollTo(msecsSinceEpoch);
-    return 0;
+    const qint64 from = shownFromMs();
+    const qint64 to = shownToMs();
+    const qint64 step = tickStepMs();
+    double lo = INFINITY, hi = -INFINITY;
+    for (const Trace& t : traces_)
+        for (const QList<QPointF>& seg : t.segments)
+            for (const QPointF& p : seg) {
+                lo = std::min(lo, p.y());
+                hi = std::max(hi, p.y());
+            }
+    timeAxis_->setFormat(step >= 60000 ? "hh:mm" : "hh:mm:ss");
+    timeAxis_->setTickCount(static_cast<int>((to - from) / step) + 1);
+    timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
+    if (lo > hi) {
+        lo = 0;
+        hi = 1;
+    }
+    const double margin = hi > lo ? (hi - lo) * 0.05 : std::max(1.0, std::fabs(hi) * 0.05);
+    valueAxis_->setRange(lo - margin, hi + margin);
+    valueAxis_->applyNiceNumbers();  // ticks on round values
 }
 
 namespace {
@@ -252,41 +313,23 @@ qint64 ZStripChart::shownToMs() const {
     return shownFromMs() + width;
 }
 
+// Drops the points that have left the window, and the segments left empty before the newest.
 void ZStripChart::scrollTo(qint64 nowMs) {
     lastMs_ = nowMs;
     const qint64 from = shownFromMs();
-    double lo = INFINITY, hi = -INFINITY;
     for (Trace& t : traces_) {
         for (int k = 0; k < t.segments.size();) {
-            QLineSeries* s = t.segments[k];
+            QList<QPointF>& seg = t.segments[k];
             int drop = 0;
-            while (drop < s->count() && s->at(drop).x() < from) ++drop;
-            if (drop > 0) s->removePoints(0, drop);
-            if (s->count() == 0 && (k + 1 < t.segments.size() || t.inGap)) {
-                chart()->removeSeries(s);
-                delete s;
+            while (drop < seg.size() && seg[drop].x() < from) ++drop;
+            if (drop > 0) seg.remove(0, drop);
+            if (seg.isEmpty() && (k + 1 < t.segments.size() || t.inGap)) {
                 t.segments.removeAt(k);
                 continue;
-            }
-            for (const QPointF& p : s->points()) {
-                lo = std::min(lo, p.y());
-                hi = std::max(hi, p.y());
             }
             ++k;
         }
     }
-    const qint64 to = shownToMs();
-    const qint64 step = tickStepMs();
-    timeAxis_->setFormat(step >= 60000 ? "hh:mm" : "hh:mm:ss");
-    timeAxis_->setTickCount(static_cast<int>((to - from) / step) + 1);
-    timeAxis_->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
-    if (lo > hi) {
-        lo = 0;
-        hi = 1;
-    }
-    const double margin = hi > lo ? (hi - lo) * 0.05 : std::max(1.0, std::fabs(hi) * 0.05);
-    valueAxis_->setRange(lo - margin, hi + margin);
-    valueAxis_->applyNiceNumbers();  // ticks on round values
 }
 
 int ZStripChart::segmentCount(int trace) const {
@@ -297,6 +340,11 @@ int ZStripChart::segmentCount(int trace) const {
 int ZStripChart::pointCount(int trace) const {
     if (trace < 0 || trace >= traces_.size()) return -1;
     int n = 0;
-    for (const QLineSeries* s : traces_[trace].segments) n += s->count();
+    for (const QList<QPointF>& seg : traces_[trace].segments) n += static_cast<int>(seg.size());
     return n;
+}
+
+int ZStripChart::shownSegmentCount(int trace) const {
+    if (trace < 0 || trace >= traces_.size()) return -1;
+    return static_cast<int>(traces_[trace].shown.size());
 }

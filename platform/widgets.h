@@ -5,7 +5,9 @@
 #include <QChartView>
 #include <QColor>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QList>
+#include <QPointF>
 #include <QSpinBox>
 #include <QString>
 #include <QStringList>
@@ -107,11 +109,14 @@ class ZLed : public QWidget {
 
 // Scrolling chart of the last "span" seconds; one line per name in "traces" ("CH1;CH2").
 // A NaN value ends a trace's current line segment, so a gap shows until the next real value.
+// Points are held at once; the chart shows them at most every kRedrawMs, since a software
+// repaint of the whole plot on every point costs more than all the polling behind it.
 class ZStripChart : public QChartView {
     Q_OBJECT
     Q_PROPERTY(double span READ span WRITE setSpan)
     Q_PROPERTY(QString traces READ traces WRITE setTraces)
   public:
+    static constexpr int kRedrawMs = 3000;
     explicit ZStripChart(QWidget* parent = nullptr);
     double span() const { return span_; }
     void setSpan(double seconds);
@@ -122,6 +127,8 @@ class ZStripChart : public QChartView {
     // Returns 0, or -1 when count is larger than the number of traces.
     int addPoints(qint64 msecsSinceEpoch, const double* values, int count);
     void clear();
+    // Shows every point held now, without waiting for the next redraw.
+    void redrawNow();
     // The time axis: first and last instant shown (ms since the epoch), and its tick step.
     qint64 shownFromMs() const;
     qint64 shownToMs() const;
@@ -129,16 +136,20 @@ class ZStripChart : public QChartView {
     // Line segments and points a trace holds now (tests and diagnostics).
     int segmentCount(int trace) const;
     int pointCount(int trace) const;
+    // Line series on the chart for a trace, as of the last redraw.
+    int shownSegmentCount(int trace) const;
 
   private:
     struct Trace {
-        QLineSeries* legend = nullptr;  // empty; carries the trace's one legend entry
-        QList<QLineSeries*> segments;
+        QLineSeries* legend = nullptr;   // empty; carries the trace's one legend entry
+        QList<QList<QPointF>> segments;  // the data: one list of points per line segment
+        QList<QLineSeries*> shown;       // what the chart draws, one series per segment
         bool inGap = true;
         QColor color;
     };
     void rebuildTraces();
     void scrollTo(qint64 nowMs);
+    void redraw();
 
     double span_ = 60.0;
     qint64 firstMs_ = -1;  // time of the first point since the chart was cleared; -1 before it
@@ -147,4 +158,7 @@ class ZStripChart : public QChartView {
     QList<Trace> traces_;
     QDateTimeAxis* timeAxis_;
     QValueAxis* valueAxis_;
+    QTimer redrawTimer_;
+    QElapsedTimer sinceRedraw_;  // invalid before the first point after a clear
+    bool stale_ = false;         // points held that the chart does not show yet
 };

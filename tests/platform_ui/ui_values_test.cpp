@@ -358,6 +358,11 @@ TEST_F(UiPanelTest, StripChartSplitsTracesAtGapsAndScrollsOffOldPoints) {
     EXPECT_EQ(chart->pointCount(0), 3);
     EXPECT_EQ(chart->segmentCount(1), 1);
     EXPECT_EQ(chart->pointCount(1), 3);
+    // The first row showed at once; the rest wait for the next redraw, all points held.
+    EXPECT_EQ(chart->shownSegmentCount(0), 1);
+    chart->redrawNow();
+    EXPECT_EQ(chart->shownSegmentCount(0), 2);
+    EXPECT_EQ(chart->shownSegmentCount(1), 1);
     const double three[] = {1, 2, 3};
     EXPECT_EQ(PlotStripChart(panel, kChart, three, 3), UIE_INDEX_RANGE);
     EXPECT_EQ(PlotStripChart(panel, kCount, three, 1), UIE_TYPE_MISMATCH);
@@ -367,11 +372,16 @@ TEST_F(UiPanelTest, StripChartSplitsTracesAtGapsAndScrollsOffOldPoints) {
     chart->addPoints(later, three, 2);
     EXPECT_EQ(chart->pointCount(0), 1);
     EXPECT_EQ(chart->segmentCount(0), 1);
+    chart->redrawNow();
+    EXPECT_EQ(chart->shownSegmentCount(0), 1);
     // ... and keeps it when the segment that came first has scrolled off.
     EXPECT_EQ(VisibleLegend(chart), QStringList({"CH1", "CH2"}));
     EXPECT_FALSE(chart->grab().isNull());
     ASSERT_EQ(ClearStripChart(panel, kChart), 0);
     EXPECT_EQ(chart->pointCount(0), 0);
+    EXPECT_EQ(chart->shownSegmentCount(0), 0);  // a clear shows at once
+    ASSERT_EQ(PlotStripChart(panel, kChart, three, 2), 0);
+    EXPECT_EQ(chart->shownSegmentCount(0), 1);  // so does the first point after it
 }
 
 TEST_F(UiPanelTest, PanelAttributes) {
