@@ -1,6 +1,7 @@
 // Values, attributes, lists, tables, menus, tab pages and strip charts through their handles.
 #include <QCheckBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLegend>
@@ -351,6 +352,8 @@ TEST_F(UiPanelTest, StripChartSplitsTracesAtGapsAndScrollsOffOldPoints) {
     EXPECT_EQ(VisibleLegend(qobject_cast<ZStripChart*>(UiControlObject(panel, kChart))),
               QStringList({"CH1", "CH2"}));
     const double rows[][2] = {{1, 10}, {nan, 11}, {3, 12}, {4, nan}};
+    QElapsedTimer plotting;
+    plotting.start();
     for (const auto& r : rows) ASSERT_EQ(PlotStripChart(panel, kChart, r, 2), 0);
     auto* chart = qobject_cast<ZStripChart*>(UiControlObject(panel, kChart));
     ASSERT_NE(chart, nullptr);
@@ -358,8 +361,9 @@ TEST_F(UiPanelTest, StripChartSplitsTracesAtGapsAndScrollsOffOldPoints) {
     EXPECT_EQ(chart->pointCount(0), 3);
     EXPECT_EQ(chart->segmentCount(1), 1);
     EXPECT_EQ(chart->pointCount(1), 3);
-    // The first row showed at once; the rest wait for the next redraw, all points held.
-    EXPECT_EQ(chart->shownSegmentCount(0), 1);
+    // The first row showed at once; the rest wait for the next redraw (at most one every 3 s of
+    // real time, so only checked when the rows went in well within that), all points held.
+    if (plotting.elapsed() < 2500) EXPECT_EQ(chart->shownSegmentCount(0), 1);
     chart->redrawNow();
     EXPECT_EQ(chart->shownSegmentCount(0), 2);
     EXPECT_EQ(chart->shownSegmentCount(1), 1);
