@@ -21,8 +21,8 @@
 #include "app/Menu.h"
 #include "app/main.h"
 #include "cfg/ZKL_CFG_panel.h"
-#include "model/language.h"
 #include "modbus/Modbus.h"
+#include "model/language.h"
 #include "model/model.h"
 #include "platform/clock.h"
 #include "platform/rs232.h"
@@ -31,35 +31,20 @@
 #include "platform/ui_test_access.h"
 #include "pvm/ZKL_PVM_panel.h"
 #include "sim/zkl_sim.h"
-#include "tests/app/tool_fixture.h"
+#include "tests/app/sim_tool_fixture.h"
 #include "uart/UART.h"
 
 namespace {
 
-void ignore_popup(const std::string&, const std::string&) {}
-
-class LangTest : public ToolTest {
+class LangTest : public SimToolTest {
   protected:
     void SetUp() override {
-        UiSetPopupHandler(ignore_popup);
-        ClockSetVirtual(true);
-        zklsim::Config config;
-        config.thermal = false;
-        Rs232SetBackend(zklsim::MakeInProcessBackend(std::make_shared<zklsim::Module>(config)));
-        pty_ = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(pty_, 0);
-        ASSERT_EQ(grantpt(pty_), 0);
-        ASSERT_EQ(unlockpt(pty_), 0);
-        wd_.write("COM_Map.txt", std::string("COM200=") + ptsname(pty_) + "\n");
-        gQuit = 0;
+        SimToolTest::SetUp();
         gvLang = LANG_ENGLISH;
     }
     void TearDown() override {
         ShowHtmlHelp(nullptr, HH_CLOSE_ALL, nullptr);
-        CloseCom(gvCOM);
-        Rs232SetBackend(nullptr);
-        ClockSetVirtual(false);
-        if (pty_ >= 0) close(pty_);
+        SimToolTest::TearDown();
     }
 
     // Which language item carries the check mark on a menu bar: 0..2, or -1 unless exactly one.
@@ -102,8 +87,6 @@ class LangTest : public ToolTest {
             if (auto* b = qobject_cast<QTextBrowser*>(w); b && b->isVisible()) shown.push_back(b);
         return shown;
     }
-
-    int pty_ = -1;
 };
 
 struct StartCase {
@@ -242,7 +225,9 @@ TEST_F(LangTest, HelpOpensTheTopicOfTheLanguageAndClosesEarlierWindows) {
     }
 }
 
-TEST_F(LangTest, ReadPvItemsRunThePvTimerWithTheSwitchAndTheCommunicationItemLeavesThePanelAsItsCloseBoxDoes) {
+TEST_F(
+    LangTest,
+    ReadPvItemsRunThePvTimerWithTheSwitchAndTheCommunicationItemLeavesThePanelAsItsCloseBoxDoes) {
     start();
     auto timer_on = [] {
         int on = -1;

@@ -25,38 +25,13 @@
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"
 #include "sim/zkl_sim.h"
-#include "tests/app/tool_fixture.h"
+#include "tests/app/sim_tool_fixture.h"
 #include "uart/UART_panel.h"
 
 namespace {
 
-void ignore_popup(const std::string&, const std::string&) {}
-
-class NavTest : public ToolTest {
+class NavTest : public SimToolTest {
   protected:
-    void SetUp() override {
-        ToolTest::SetUp();
-        UiSetPopupHandler(ignore_popup);
-        ClockSetVirtual(true);
-        zklsim::Config config;
-        config.thermal = false;
-        module_ = std::make_shared<zklsim::Module>(config);
-        Rs232SetBackend(zklsim::MakeInProcessBackend(module_));
-        pty_ = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(pty_, 0);
-        ASSERT_EQ(grantpt(pty_), 0);
-        ASSERT_EQ(unlockpt(pty_), 0);
-        wd_.write("COM_Map.txt", std::string("COM200=") + ptsname(pty_) + "\n");
-        gQuit = 0;
-    }
-    void TearDown() override {
-        CloseCom(gvCOM);
-        Rs232SetBackend(nullptr);
-        ClockSetVirtual(false);
-        if (pty_ >= 0) close(pty_);
-        // The panels go too: a PV monitor left polling would tick into the next test.
-        ToolTest::TearDown();
-    }
     // Start-up, Connect, and the PV monitor shown.
     void connect() {
         start();
@@ -127,9 +102,6 @@ class NavTest : public ToolTest {
         EXPECT_EQ(enabled(gvOther, OTHER_TR_TIMER), 0);
         EXPECT_EQ(enabled(gvOther, OTHER_TR_AUTO_TIMER), 0);
     }
-
-    std::shared_ptr<zklsim::Module> module_;
-    int pty_ = -1;
 };
 
 TEST_F(NavTest, ConfigOfChannel3OpensTheParametersPageOfChannel3WithPollingMovedOver) {

@@ -25,47 +25,19 @@
 #include "platform/ui_test_access.h"
 #include "pvm/ZKL_PVM.h"
 #include "sim/zkl_sim.h"
-#include "tests/app/tool_fixture.h"
+#include "tests/app/sim_tool_fixture.h"
 #include "tests/support/test_workdir.h"
 #include "uart/UART.h"
 #include "uart/UART_panel.h"
 
 namespace {
 
-void ignore_popup(const std::string&, const std::string&) {}
-
 std::vector<std::string> popups_;  // texts of the message boxes shown
 void record_popup(const std::string&, const std::string& text) {
     popups_.push_back(text);
 }
 
-class StartupTest : public ToolTest {
-  protected:
-    void SetUp() override {
-        ToolTest::SetUp();
-        UiSetPopupHandler(ignore_popup);
-        ClockSetVirtual(true);
-        zklsim::Config config;
-        config.thermal = false;
-        module_ = std::make_shared<zklsim::Module>(config);
-        Rs232SetBackend(zklsim::MakeInProcessBackend(module_));
-        // A pinned device must exist to be listed: a pty stands in for the adapter, and the
-        // in-process backend answers behind whatever path is opened. A high number stays clear
-        // of the machine's own ports, which the inventory lists too.
-        pty_ = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(pty_, 0);
-        ASSERT_EQ(grantpt(pty_), 0);
-        ASSERT_EQ(unlockpt(pty_), 0);
-        wd_.write("COM_Map.txt", std::string("COM200=") + ptsname(pty_) + "\n");
-    }
-    void TearDown() override {
-        ToolTest::TearDown();
-        if (pty_ >= 0) close(pty_);
-    }
-
-    std::shared_ptr<zklsim::Module> module_;
-    int pty_ = -1;
-};
+class StartupTest : public SimToolTest {};
 
 TEST_F(StartupTest, WithNoSavedFilesTheListedPortIsOpenedAndTheFieldsKeepTheirDefaults) {
     start();
