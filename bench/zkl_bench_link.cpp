@@ -164,6 +164,15 @@ struct Row {
     Sample ours, theirs, theirsPlus;
 };
 
+// A row with nothing timed yet. The pause starts once the request is handed to the port, so it
+// runs while the request is on the line and the module answers: its floor is the longer of the two.
+Row empty_row(int lineCode, long baud, double pause, const Case& c, double charMs,
+              const Options& opt) {
+    const double lineMs = (8 + c.answerBytes) * charMs + opt.turnaroundMs;
+    return Row{lineCode, baud, pause * 1000.0, c.name, std::max(pause * 1000.0, lineMs), {},
+               {},       {}};
+}
+
 // One libmodbus master on one pty.
 struct LibModbus {
     modbus_t* ctx = nullptr;
@@ -264,17 +273,7 @@ int main(int argc, char** argv) {
         for (double pause : opt.pauses) {
             const float pauseArg = static_cast<float>(pause);
             for (const Case& c : kCases) {
-                // The pause starts once the request is handed to the port, so it runs while
-                // the request is on the line and the module answers: the two overlap.
-                const double lineMs = (8 + c.answerBytes) * charMs + opt.turnaroundMs;
-                Row row{lineCode,
-                        line.baudRate,
-                        pause * 1000.0,
-                        c.name,
-                        std::max(pause * 1000.0, lineMs),
-                        {},
-                        {},
-                        {}};
+                Row row = empty_row(lineCode, line.baudRate, pause, c, charMs, opt);
                 auto ours = [&] {
                     return Mobus_RW_datas(kSlave, c.function_code, c.start, c.count_or_value,
                                           pauseArg, values) == 1;
@@ -338,15 +337,7 @@ int main(int argc, char** argv) {
             if (!OpenOurs(kInProcessPort, line)) return 1;
             for (double pause : opt.pauses)
                 for (const Case& c : kCases) {
-                    const double lineMs = (8 + c.answerBytes) * charMs + opt.turnaroundMs;
-                    Row row{lineCode,
-                            line.baudRate,
-                            pause * 1000.0,
-                            c.name,
-                            std::max(pause * 1000.0, lineMs),
-                            {},
-                            {},
-                            {}};
+                    Row row = empty_row(lineCode, line.baudRate, pause, c, charMs, opt);
                     auto ours = [&] {
                         return Mobus_RW_datas(kSlave, c.function_code, c.start, c.count_or_value,
                                               static_cast<float>(pause), values) == 1;

@@ -20,6 +20,7 @@
 #include "platform/ui_test_access.h"
 #include "platform/widgets.h"
 #include "tests/app/tool_fixture.h"
+#include "tests/support/a11y.h"
 #include "uart/UART_panel.h"
 
 namespace {
@@ -35,17 +36,6 @@ class PanelAccessTest : public ToolTest {
         start();
     }
 };
-
-QString A11y(QObject* o, QAccessible::Text t) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(o);
-    return a ? a->text(t) : QString("(none)");
-}
-
-void Walk(QAccessibleInterface* a, const std::function<void(QAccessibleInterface*)>& visit) {
-    visit(a);
-    for (int i = 0; i < a->childCount(); ++i)
-        if (QAccessibleInterface* c = a->child(i)) Walk(c, visit);
-}
 
 bool IsIndicator(const QWidget* w) {
     return w && w->property("indicator").toBool();
@@ -82,9 +72,9 @@ TEST_F(PanelAccessTest, IndicatorsReadTheirTextTimersStayHiddenMenusGoByTitle) {
     GetCtrlVal(gvCommu, COMMU_STATUS, &status);
     auto* statusText = qobject_cast<QWidget*>(UiControlObject(gvCommu, COMMU_STATUS));
     ASSERT_NE(statusText, nullptr);
-    EXPECT_EQ(A11y(statusText, QAccessible::Name), "Status");
-    EXPECT_EQ(A11y(statusText, QAccessible::Description).toStdString(), status);
-    EXPECT_EQ(A11y(UiControlObject(gvCommu, COMMU_REASON), QAccessible::Description),
+    EXPECT_EQ(A11yText(statusText, QAccessible::Name), "Status");
+    EXPECT_EQ(A11yText(statusText, QAccessible::Description).toStdString(), status);
+    EXPECT_EQ(A11yText(UiControlObject(gvCommu, COMMU_REASON), QAccessible::Description),
               "COM3: the port is not open");
 
     for (int panel : {gvCommu, gvZKL_PVM}) {
@@ -92,7 +82,7 @@ TEST_F(PanelAccessTest, IndicatorsReadTheirTextTimersStayHiddenMenusGoByTitle) {
         QAccessibleInterface* root = QAccessible::queryAccessibleInterface(UiPanelWidget(panel));
         ASSERT_NE(root, nullptr);
         int controls = 0;
-        Walk(root, [&](QAccessibleInterface* a) {
+        A11yWalk(root, [&](QAccessibleInterface* a) {
             EXPECT_EQ(qobject_cast<ZTimer*>(a->object()), nullptr);
             ++controls;
         });
@@ -104,7 +94,7 @@ TEST_F(PanelAccessTest, IndicatorsReadTheirTextTimersStayHiddenMenusGoByTitle) {
     for (QMenu* m : menus) {
         QString title = m->title();
         title.remove('&');
-        EXPECT_EQ(A11y(m, QAccessible::Name), title) << m->objectName().toStdString();
+        EXPECT_EQ(A11yText(m, QAccessible::Name), title) << m->objectName().toStdString();
     }
 }
 

@@ -12,21 +12,7 @@
 
 #include "platform/widgets.h"
 #include "tests/platform_ui/ui_fixture.h"
-
-namespace {
-
-QString A11yText(QObject* o, QAccessible::Text t) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(o);
-    return a ? a->text(t) : QString("(none)");
-}
-
-void Walk(QAccessibleInterface* a, const std::function<void(QAccessibleInterface*)>& visit) {
-    visit(a);
-    for (int i = 0; i < a->childCount(); ++i)
-        if (QAccessibleInterface* c = a->child(i)) Walk(c, visit);
-}
-
-}  // namespace
+#include "tests/support/a11y.h"
 
 TEST_F(UiPanelTest, IndicatorsExposeTheTextTheyShowAndKeepTheirLabelAsName) {
     EXPECT_EQ(A11yText(W(kStatus), QAccessible::Description), "---");  // as loaded
@@ -59,7 +45,7 @@ TEST_F(UiPanelTest, TimersStayOutOfTheAccessibilityTree) {
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(UiPanelWidget(panel));
     ASSERT_NE(root, nullptr);
     std::vector<QObject*> seen;
-    Walk(root, [&](QAccessibleInterface* a) { seen.push_back(a->object()); });
+    A11yWalk(root, [&](QAccessibleInterface* a) { seen.push_back(a->object()); });
     auto has = [&](QObject* o) { return std::find(seen.begin(), seen.end(), o) != seen.end(); };
     EXPECT_TRUE(has(W(kGo)));  // the walk reaches the controls
     EXPECT_TRUE(has(W(kStatus)));
