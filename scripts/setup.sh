@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libmodbus-dev mbpoll
   locales xvfb xauth x11-apps imagemagick fonts-wqy-microhei
   xdg-utils  # xdg-open: "File / Open PV log" shows the record folder with it
+  clang libclang-rt-14-dev  # libFuzzer for the fuzz targets the test run exercises
   fonts-noto-cjk  # Noto Sans CJK TC and SC: Traditional and Simplified glyph forms of the panels
 )
 
