@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/rs232.h"
+#include "platform/work_dirs.h"
 
 extern std::string gvMobus_Error;  // Modbus_io.cpp
 
@@ -77,7 +78,7 @@ void dump_hex(Record* r, const char* title, const unsigned char* bytes, int coun
 // Opens the record file for writing, creating it, and notes its length; fd -1 when it cannot
 // be written.
 void open_record_file(Record* r) {
-    r->fd = ::open(kRecordFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    r->fd = ::open(Work_File_Path(kRecordFile).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     struct stat st {};
     r->oldSize = r->fd >= 0 && ::fstat(r->fd, &st) == 0 ? st.st_size : -1;
 }
