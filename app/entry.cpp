@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string why;
-    if (Work_Dirs_Setup(programDir, &why) < 0) std::fprintf(stderr, "zkl-config: %s\n", why.c_str());
+    if (Work_Dirs_Setup(programDir, &why) < 0)
+        std::fprintf(stderr, "zkl-config: %s\n", why.c_str());
 
     InitUserInterface(argc, argv);
     Reset_Tool_State();

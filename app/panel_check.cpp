@@ -20,7 +20,7 @@ const int kNumeric = CTRL_KIND_NUMERIC | CTRL_KIND_NUMERIC_INDICATOR;
 
 struct Panel {
     const int* handle;
-    const char* path;  // below the program files
+    const char* path;   // below the program files
     const char* where;  // prefix that names a tab page
 };
 

@@ -6,11 +6,16 @@ StartOptions Parse_Start_Options(int argc, char** argv) {
     StartOptions o;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) o.help = true;
-        else if (!std::strcmp(a, "--version")) o.version = true;
-        else if (!std::strcmp(a, "--paths")) o.paths = true;
-        else if (!std::strcmp(a, "--connect")) o.connect = true;
-        else if (!std::strcmp(a, "--pv-log")) o.pvLog = true;
+        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h"))
+            o.help = true;
+        else if (!std::strcmp(a, "--version"))
+            o.version = true;
+        else if (!std::strcmp(a, "--paths"))
+            o.paths = true;
+        else if (!std::strcmp(a, "--connect"))
+            o.connect = true;
+        else if (!std::strcmp(a, "--pv-log"))
+            o.pvLog = true;
     }
     return o;
 }

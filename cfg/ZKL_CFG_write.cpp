@@ -64,9 +64,8 @@ int Paras_field_value(int offset) {
 int Write_all_Paras(int channel) {
     const int base = REG_PARAS(channel);
     const int select = Get_int_Value(ID_SELECT_MODE);
-    FILE* list =
-        select ? std::fopen(Work_File_Path("W_Paras_Sel_list.txt").c_str(), "a")
-               : std::fopen(Work_File_Path("W_Paras_list.txt").c_str(), "w");
+    FILE* list = select ? std::fopen(Work_File_Path("W_Paras_Sel_list.txt").c_str(), "a")
+                        : std::fopen(Work_File_Path("W_Paras_list.txt").c_str(), "w");
     if (list) std::fprintf(list, select ? "Write select: Ch%d\n" : "Write all: Ch%d\n", channel);
 
     // Writes the parameter at offset k; on failure records it and gives the code.

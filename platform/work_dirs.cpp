@@ -18,13 +18,14 @@ const char kApp[] = "zkl-config";
 // last reads and writes of parameters and their failures, a bad registry id, and the port
 // inventory that every start and refresh rebuilds. Every other working file is a setting.
 const char* const kLogFiles[] = {
-    "Mobus_Error .txt", "R_Paras_list.txt",   "W_Paras_list.txt",         "W_Paras_Sel_list.txt",
-    "W_Paras_Err.txt",  "W_S_Para.txt",       "W_S_Para_Err.txt",         "Ctrl_Error.txt",
-    "All_DEV.txt",      "ALL_COM.txt",        "ALL_Prolific_COM.txt",     "ALL_Not_Prolific_COM.txt",
+    "Mobus_Error .txt", "R_Paras_list.txt", "W_Paras_list.txt",     "W_Paras_Sel_list.txt",
+    "W_Paras_Err.txt",  "W_S_Para.txt",     "W_S_Para_Err.txt",     "Ctrl_Error.txt",
+    "All_DEV.txt",      "ALL_COM.txt",      "ALL_Prolific_COM.txt", "ALL_Not_Prolific_COM.txt",
     "Com_Num.txt",
 };
 
-WorkDirs gvWorkDirs = {false, "", "", "../Record", ".."};
+const WorkDirs kPortable = {false, "", "", "../Record", ".."};
+WorkDirs gvWorkDirs = kPortable;
 
 bool is_log(const char* name) {
     for (const char* log : kLogFiles)
@@ -52,8 +53,7 @@ const char* real_env(const char* name) {
 
 }  // namespace
 
-WorkDirs Work_Dirs_For(const std::string& programDir, bool programDirWritable,
-                       WorkEnvLookup env) {
+WorkDirs Work_Dirs_For(const std::string& programDir, bool programDirWritable, WorkEnvLookup env) {
     std::error_code ec;
     const fs::path bin(programDir);
     const fs::path installed = bin.parent_path() / "share" / kApp;
@@ -84,7 +84,8 @@ int Work_Dirs_Setup(const std::string& programDir, std::string* why) {
     for (const std::string& dir : {gvWorkDirs.settings, gvWorkDirs.logs, gvWorkDirs.records}) {
         std::error_code made;
         fs::create_directories(dir, made);
-        if (made && failed.empty()) failed = "cannot create the folder " + dir + ": " + made.message();
+        if (made && failed.empty())
+            failed = "cannot create the folder " + dir + ": " + made.message();
     }
     // Files the tool may still open by their bare names land with the settings, never beside the
     // program.
@@ -98,6 +99,10 @@ int Work_Dirs_Setup(const std::string& programDir, std::string* why) {
 
 const WorkDirs& Work_Dirs() {
     return gvWorkDirs;
+}
+
+void Work_Dirs_Reset(void) {
+    gvWorkDirs = kPortable;
 }
 
 std::string Work_File_Path(const char* name) {
@@ -120,6 +125,6 @@ std::string Work_Dirs_Text(const WorkDirs& dirs) {
         return p.lexically_normal().string();
     };
     return "Settings: " + shown(dirs.settings) + "\nLogs: " + shown(dirs.logs) +
-           "\nPV records: " + shown(dirs.records) + "\nPanels and help: " + shown(dirs.programFiles) +
-           "\n";
+           "\nPV records: " + shown(dirs.records) +
+           "\nPanels and help: " + shown(dirs.programFiles) + "\n";
 }

@@ -25,8 +25,7 @@ using WorkEnvLookup = const char* (*)(const char* name);
 // The folders for a program whose binary sits in programDir: per user when programDir/../share/
 // zkl-config/ui exists (installed) or programDir is not writable. XDG variables that are unset,
 // empty or relative fall back to their defaults under $HOME.
-WorkDirs Work_Dirs_For(const std::string& programDir, bool programDirWritable,
-                       WorkEnvLookup env);
+WorkDirs Work_Dirs_For(const std::string& programDir, bool programDirWritable, WorkEnvLookup env);
 
 // Chooses the folders of this run for the program in programDir, creates them and, per user,
 // makes the settings folder the working directory. 1 per user, 0 portable, -1 with the reason
@@ -34,6 +33,8 @@ WorkDirs Work_Dirs_For(const std::string& programDir, bool programDirWritable,
 int Work_Dirs_Setup(const std::string& programDir, std::string* why);
 // The folders in force (portable until Work_Dirs_Setup chose otherwise).
 const WorkDirs& Work_Dirs();
+// Back to the portable folders, relative to the working directory.
+void Work_Dirs_Reset(void);
 
 // The path to open the working file `name` by: the bare name when portable; a name with a "/"
 // is a path already and stays as it is.
