@@ -51,6 +51,7 @@ int Load_All_Panels(void) {
     RegisterPanelCallback("Commu_F", Commu_F);
     RegisterPanelCallback("ZKL_PVM_F", ZKL_PVM_F);
     UART_register_callbacks();
+    UART_On_Hand_over(PVM_Take_over);
     PVM_register_callbacks();
     CFG_register_callbacks();
     CFG_nav_register_callbacks();
