@@ -43,6 +43,7 @@ void Reset_Tool_State(void) {
     Reset_Shared_State();
     UART_Reset_State();
     PVM_Reset_State();
+    CFG_Reset_State();
     Others_Reset_State();
     Cali_Reset_State();
 }
