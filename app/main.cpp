@@ -44,6 +44,7 @@ void Reset_Tool_State(void) {
     Reset_Shared_State();
     UART_Reset_State();
     PVM_Reset_State();
+    CFG_Reset_State();
     Others_Reset_State();
     Cali_Reset_State();
 }
@@ -52,6 +53,7 @@ int Load_All_Panels(void) {
     RegisterPanelCallback("Commu_F", Commu_F);
     RegisterPanelCallback("ZKL_PVM_F", ZKL_PVM_F);
     UART_register_callbacks();
+    UART_On_Hand_over(PVM_Take_over);
     PVM_register_callbacks();
     CFG_register_callbacks();
     CFG_nav_register_callbacks();

@@ -98,6 +98,7 @@ const Expected kExpected[] = {
     {&gvAL, AL_LINE, CTRL_KIND_RING, "line-setting ring"},
     {&gvAL, AL_ADDR_STATUS, CTRL_KIND_STRING_INDICATOR, "address status"},
     {&gvAL, AL_TIMER, CTRL_KIND_TIMER, "alarm-tab timer"},
+    {&gvAL, AL_ADDR_REASON, CTRL_KIND_STRING_INDICATOR, "address and line-setting reason"},
     {&gvOther, OTHER_OP_TABLE, CTRL_KIND_TABLE, "output test table"},
     {&gvOther, OTHER_OP_AUTO, CTRL_KIND_SWITCH, "output test auto switch"},
     {&gvOther, OTHER_OP_INTERVAL, kNumeric, "output test interval"},

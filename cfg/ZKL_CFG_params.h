@@ -54,3 +54,5 @@ int T_W_DO_F(int panel, int control, int event, void* callbackData, int eventDat
 // own is pending and starts it again at the end, when the PV read switch is on.
 void CFG_Pause_PV(void);
 void CFG_Resume_PV(void);
+// The DO sequence, what the DO switches were last set to and a DO failure still shown.
+void CFG_Live_Reset_State(void);

@@ -16,6 +16,7 @@
 #include "platform/work_dirs.h"
 
 extern std::string gvMobus_Error;  // Modbus_io.cpp
+extern int gvMobus_Exception;      // Modbus_io.cpp
 
 namespace {
 
@@ -226,6 +227,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
 
     // The file holds the latest transaction only.
     Record rec;
+    gvMobus_Exception = 0;
 
     if (rx_length == 0) {
         if (is_read)
@@ -282,7 +284,10 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         else
             why = wording("incomplete answer: %d of %d bytes", n, rx_length);
         if (n == 5) {
-            // Exception answer: slave, fc + 0x80, exception code, CRC (not examined).
+            // Exception answer: slave, fc + 0x80, exception code, CRC. Only a whole one from the
+            // slave asked counts as a refusal; the record names any.
+            if (rx[0] == tx[0] && rx[1] == (tx[1] | 0x80) && Verify_CRC_16(rx, 5) > 0)
+                gvMobus_Exception = rx[2];
             if (rx[1] >= 0x80) {
                 record_status(&rec, "Error Number: %02x\n", rx[1]);
                 switch (rx[2]) {
