@@ -8,13 +8,13 @@
 #include "model/Search_APIs.h"
 #include "model/model.h"
 #include "model/panels.h"
+#include "model/pv_values.h"
 #include "model/registers.h"
 #include "model/registry_ids.h"
 #include "model/scaling.h"
 #include "model/shared.h"
 #include "model/status.h"
 #include "platform/ui.h"
-#include "pvm/ZKL_PVM.h"
 
 namespace {
 

@@ -33,6 +33,16 @@ def indicator(name, n, text, access, width=90, size=None, center=True):
     return W("QLabel", name, props)
 
 
+# Why the last change or read went as it did, in words, under its status; empty until then. Its
+# height is fixed, so a longer text never moves the controls around it.
+def reason(name, n, access, width=320):
+    return W("QLabel", name, [
+        ctrl(n), P("indicator", "bool", True, dyn=True), acc(access), P("text", "string", ""),
+        P("wordWrap", "bool", True),
+        P("alignment", "set", "Qt::AlignLeft|Qt::AlignTop"),
+        P("minimumSize", "size", (width, 54)), P("maximumSize", "size", (width, 54))])
+
+
 def spin(name, n, lo, hi, access, value=None, readonly=False, width=None):
     props = [ctrl(n), acc(access), P("minimum", "number", lo), P("maximum", "number", hi),
              P("alignment", "set", "Qt::AlignRight|Qt::AlignVCenter"),
@@ -361,6 +371,7 @@ def alarm_page():
             label("alAddrStatusLabel", "Status", buddy="alAddrStatus"),
             indicator("alAddrStatus", 37, "---", "Address status", width=120),
         ]),
+        reason("alAddrReason", 39, "Address and line setting: why"),
     ], stretch_end=False))
     lay = L("QHBoxLayout", "alPageBox", [
         item(vbox("alLeft", [alarm, with_cb(timer("alTimer", 38, 0.05), "RW_AL_COM_F")])),

@@ -53,6 +53,7 @@ std::vector<Control> NamedControls() {
         {&gvAL, AL_LINE, "QComboBox"},
         {&gvAL, AL_ADDR_STATUS, "QLabel"},
         {&gvAL, AL_TIMER, "ZTimer"},
+        {&gvAL, AL_ADDR_REASON, "QLabel"},
         {&gvOther, OTHER_OP_TABLE, "QTableWidget"},
         {&gvOther, OTHER_OP_AUTO, "QCheckBox"},
         {&gvOther, OTHER_OP_INTERVAL, "QDoubleSpinBox"},
