@@ -12,6 +12,7 @@
 #include "model/registry_ids.h"
 #include "model/scaling.h"
 #include "model/shared.h"
+#include "model/work_files.h"
 #include "platform/ui.h"
 
 int gvCtrl = 0;
@@ -25,7 +26,7 @@ const int kWritable = PARAS_COUNT - 1;
 // "W_Paras_Err.txt" / "W_S_Para_Err.txt": the failed write. The value as hex shows a negative
 // one in full (-100 reads 0xffffff9c).
 void write_error_record(const char* name, int code, int reg, int value) {
-    FILE* f = std::fopen(name, "w");
+    FILE* f = std::fopen(Work_File_Path(name).c_str(), "w");
     if (!f) return;
     std::fprintf(f, "gr = %d\naddr = 0x%02x\ndata = 0x%02x\n", code, reg,
                  static_cast<unsigned>(value));
@@ -57,8 +58,8 @@ int Paras_field_value(int offset) {
 int Write_all_Paras(int channel) {
     const int base = REG_PARAS(channel);
     const int select = Get_int_Value(ID_SELECT_MODE);
-    FILE* list =
-        select ? std::fopen("W_Paras_Sel_list.txt", "a") : std::fopen("W_Paras_list.txt", "w");
+    FILE* list = select ? std::fopen(Work_File_Path("W_Paras_Sel_list.txt").c_str(), "a")
+                        : std::fopen(Work_File_Path("W_Paras_list.txt").c_str(), "w");
     if (list) std::fprintf(list, select ? "Write select: Ch%d\n" : "Write all: Ch%d\n", channel);
 
     // Writes the parameter at offset k; on failure records it and gives the code.
@@ -105,7 +106,7 @@ int Write_all_Paras(int channel) {
 int Write_single_Paras(int channel) {
     const int offset = Paras_offset_of_control(gvCtrl);
     if (offset < 0) return -1;  // no parameter field committed
-    FILE* list = std::fopen("W_S_Para.txt", "w");
+    FILE* list = std::fopen(Work_File_Path("W_S_Para.txt").c_str(), "w");
     // A new DP re-precisions the DP-dependent fields before anything goes out.
     if (offset == PARAS_DP_OFFSET) change_some_ctrls_PRECISION(Get_int_Value(ID_PARA(offset)));
     const int reg = Search_address_from_Ctrl(gvCtrl, channel);

@@ -7,6 +7,7 @@
 
 #include "model/Search_APIs.h"
 #include "model/shared.h"
+#include "model/work_files.h"
 #include "platform/ui.h"
 
 namespace {
@@ -21,7 +22,7 @@ int found(int* ctrl, int handle, int control) {
 // toolkit call rejects.
 int unknown(int id, int* ctrl) {
     MessagePopup("search_Handle_Ctrl() ", "unknown");
-    if (FILE* f = std::fopen("Ctrl_Error.txt", "w")) {
+    if (FILE* f = std::fopen(Work_File_Path("Ctrl_Error.txt").c_str(), "w")) {
         std::fprintf(f, "%d", id);
         std::fclose(f);
     }

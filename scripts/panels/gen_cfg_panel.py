@@ -7,6 +7,7 @@ import sys
 from uixml import E, P, cb, ctrl, W, L, item, spacer
 
 UNMARKED = 0xECE9D8
+MARKED = 0xFFCC00
 WIDE_LO, WIDE_HI = -32768, 65535
 
 
@@ -32,6 +33,16 @@ def indicator(name, n, text, access, width=90, size=None, center=True):
     if size:
         props.append(P("font", "font", {"size": size, "bold": True}))
     return W("QLabel", name, props)
+
+
+# Why the last change or read went as it did, in words, under its status; empty until then. Its
+# height is fixed, so a longer text never moves the controls around it.
+def reason(name, n, access, width=320):
+    return W("QLabel", name, [
+        ctrl(n), P("indicator", "bool", True, dyn=True), acc(access), P("text", "string", ""),
+        P("wordWrap", "bool", True),
+        P("alignment", "set", "Qt::AlignLeft|Qt::AlignTop"),
+        P("minimumSize", "size", (width, 54)), P("maximumSize", "size", (width, 54))])
 
 
 def spin(name, n, lo, hi, access, value=None, readonly=False, width=None):
@@ -111,7 +122,9 @@ def ring(name, n, items, access, index=0, width=90):
 
 def table(name, n, rows, headers, access, height=56, colw=70):
     width = colw * len(headers) + 4
-    ch = [ctrl(n), acc(access), P("rowCount", "number", rows),
+    # A cell of this colour is marked: screen readers are told so.
+    ch = [ctrl(n), acc(access), P("markColour", "number", MARKED, dyn=True),
+          P("rowCount", "number", rows),
           P("columnCount", "number", len(headers)),
           P("editTriggers", "set", "QAbstractItemView::NoEditTriggers"),
           P("selectionMode", "enum", "QAbstractItemView::NoSelection"),
@@ -366,6 +379,7 @@ def alarm_page():
             label("alAddrStatusLabel", "Status", buddy="alAddrStatus"),
             indicator("alAddrStatus", 37, "---", "Address status", width=120),
         ]),
+        reason("alAddrReason", 39, "Address and line setting: why"),
     ], stretch_end=False))
     lay = L("QHBoxLayout", "alPageBox", [
         item(vbox("alLeft", [alarm, with_cb(timer("alTimer", 38, 0.05), "RW_AL_COM_F")])),
@@ -407,8 +421,10 @@ def test_page():
         sn_items.append(item(label(f"snRow{g + 1}", f"SN {g + 1}", buddy=f"sn{g + 1}Year"),
                              g + 1, 0))
         for f, (fname, lo, hi) in enumerate(SN_FIELDS):
+            # Only SN 1 is written: SN 2 and SN 3 show what the module holds.
             sn_items.append(item(spin(f"sn{g + 1}{fname}", 10 + 4 * g + f, lo, hi,
-                                      f"SN {g + 1} {fname.lower()}", value=0, width=70),
+                                      f"SN {g + 1} {fname.lower()}", value=0, width=70,
+                                      readonly=g > 0),
                                  g + 1, f + 1))
     sn = group("grpSN", "Serial numbers", vbox("snBox", [
         L("QGridLayout", "snGrid", sn_items),
@@ -570,7 +586,7 @@ def live_column():
         w.children.insert(1, cb(name))
         return w
 
-    lamps = hbox("stLamps", sum(([led(f"stLamp{b}", c, f"Status bit {b}", f"Register 196 bit {b}"),
+    lamps = hbox("stLamps", sum(([led(f"stLamp{b}", c, f"S{b + 1}", f"Register 196 bit {b}"),
                                   W("QLabel", f"stLampLabel{b}", [P("text", "string", f"S{b + 1}")])]
                                  for b, c in zip(range(4), (24, 23, 22, 21))), []))
     pv = group("grpPV", "PV", vbox("pvBox", [
