@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cfg/ZKL_CFG_params.h"
+#include "langs/langs_API_DB.h"
 #include "modbus/Modbus.h"
 #include "model/Search_APIs.h"
 #include "model/model.h"
@@ -41,13 +42,6 @@ std::string mnemonic(int offset) {
     std::string name;
     Ctrl_idx_search_Paras_name(ID_PARA(offset), &name);
     return name;
-}
-
-// The offset of a parameter control, -1 for any other control.
-int offset_of(int control) {
-    for (int k = 0; k < PARAS_COUNT; ++k)
-        if (Paras_info(k)->control == control) return k;
-    return -1;
 }
 
 }  // namespace
@@ -110,7 +104,7 @@ int Write_all_Paras(int channel) {
 }
 
 int Write_single_Paras(int channel) {
-    const int offset = offset_of(gvCtrl);
+    const int offset = Paras_offset_of_control(gvCtrl);
     if (offset < 0) return -1;  // no parameter field committed
     FILE* list = std::fopen(Work_File_Path("W_S_Para.txt").c_str(), "w");
     // A new DP re-precisions the DP-dependent fields before anything goes out.
@@ -133,10 +127,9 @@ int W_Sel_click_F(int panel, int control, int event, void*, int, int) {
     // Entering select mode preselects the current channel.
     Set_int_Value(ID_CH_TICK(gvChan), on);
     for (int n = 1; n <= 4; ++n) Set_Ctrl_Attribute(ID_CH_TICK(n), ATTR_VISIBLE, on);
-    static const char* const kSelect[3] = {"Write select", "寫入選擇通道", "写入选择通道"};
-    static const char* const kToChannel[3] = {"Write to CH", "寫入至通道", "写入至通道"};
-    const int lang = gvLang >= 0 && gvLang <= 2 ? gvLang : 0;
-    Set_Ctrl_Attribute_TEXT(ID_WRITE_BTN, ATTR_LABEL_TEXT, on ? kSelect[lang] : kToChannel[lang]);
+    const char* label = Write_button_text(on, gvLang);
+    Set_Ctrl_Attribute_TEXT(ID_WRITE_BTN, ATTR_LABEL_TEXT,
+                            label ? label : Write_button_text(on, 0));
     if (!on)
         for (int k = 0; k < PARAS_COUNT; ++k)
             Set_Ctrl_Attribute(ID_PARA(k), ATTR_TEXT_BGCOLOR, PARAS_UNMARKED);
