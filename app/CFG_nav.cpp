@@ -1,6 +1,7 @@
 // Opening the configuration panel from the PV monitor, switching its pages and closing it.
 #include "app/CFG_nav.h"
 
+#include "cfg/ZKL_CFG.h"
 #include "cfg/ZKL_CFG_Cali.h"
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_panel.h"
@@ -67,8 +68,9 @@ int btn_to_CFG_F(int panel, int control, int event, void*, int, int) {
     PVM_Trend_Break();
     check_menu_id(ID_MENU_PVM_READ_START, 0);
     check_menu_id(ID_MENU_PVM_READ_STOP, 1);
-    // 2, 3. The Parameters page of that channel.
+    // 2, 3. The Parameters page of that channel, whose fields hold nothing read yet.
     gvChan = channel;
+    Paras_Forget_Block();
     SetActiveTabPage(gvZKL_CFG, CFG_TAB, kPageParameters);
     SetCtrlIndex(gvCFG, CFG_PAGE_CHAN, gvChan - 1);
     // 4. Tr mode switch: both Tr timers off, both Tr switches off.

@@ -38,6 +38,7 @@ void CFG_register_callbacks(void) {
 
 void CFG_Reset_State(void) {
     CFG_Live_Reset_State();
+    gvParas_Read = 0;
 }
 
 int Read_FW_Version(void) {

@@ -63,10 +63,13 @@ enum {
     ATTR_ITEM_NAME,
     ATTR_TITLE,            // panel title
     ATTR_ACTIVE_TAB_PAGE,  // tab control: active page index
-    ATTR_FLOATING,  // set before a panel is shown; recorded (DisplayPanel brings it to the front)
-    ATTR_CHARSET,          // panel: character set set by SetPanelCharacterSet
-    ATTR_ON_COLOR,         // lamp colour when on (0xRRGGBB)
-    ATTR_OFF_COLOR,        // lamp colour when off (0xRRGGBB)
+    ATTR_FLOATING,   // set before a panel is shown; recorded (DisplayPanel brings it to the front)
+    ATTR_CHARSET,    // panel: character set set by SetPanelCharacterSet
+    ATTR_ON_COLOR,   // lamp colour when on (0xRRGGBB)
+    ATTR_OFF_COLOR,  // lamp colour when off (0xRRGGBB)
+    // Numeric field: 1 while it holds no value from the module (shown as such); a value set
+    // by the program or typed by the user makes it 0.
+    ATTR_NOT_LOADED,
 };
 
 // Character sets for SetPanelCharacterSet.
@@ -104,7 +107,9 @@ struct Point {
     int x;  // column, from 1
     int y;  // row, from 1
 };
-inline Point MakePoint(int column, int row) { return Point{column, row}; }
+inline Point MakePoint(int column, int row) {
+    return Point{column, row};
+}
 
 // Creates the application object; call once before anything else. Returns 0.
 int InitUserInterface(int argc, char** argv);
@@ -185,8 +190,7 @@ int GetTableCellVal(int panel, int control, Point cell, std::string* value);
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int value);
 int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int* value);
 
-int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
-                        const char* value);
+int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute, const char* value);
 int GetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
                         std::string* value);
 int SetActiveTabPage(int panel, int tabControl, int pageIndex);

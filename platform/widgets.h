@@ -49,13 +49,22 @@ class ZTimer : public QWidget {
 // Numeric controls that tell a user's step (arrow button, arrow key, wheel) from a value the
 // program sets: Qt's valueChanged fires for both. They show numbers with a "." whatever the
 // user's locale, as the module's documents and the working files do.
+//
+// "Not loaded": the field holds no value from the module. It shows no number (a greyed "----")
+// until the program sets a value or the user types one.
 class ZSpinBox : public QSpinBox {
     Q_OBJECT
   public:
     explicit ZSpinBox(QWidget* parent = nullptr);
     void stepBy(int steps) override;
+    QString textFromValue(int value) const override;
+    bool notLoaded() const { return notLoaded_; }
+    void setNotLoaded(bool on);
   signals:
     void stepped();
+
+  private:
+    bool notLoaded_ = false;
 };
 
 // "decimals" is only how many decimals show: the value held keeps six (or as many as show,
@@ -70,6 +79,8 @@ class ZDoubleSpinBox : public QDoubleSpinBox {
     void setPrecision(int decimals);
     QString textFromValue(double value) const override;
     void stepBy(int steps) override;
+    bool notLoaded() const { return notLoaded_; }
+    void setNotLoaded(bool on);
   signals:
     void stepped();
 
@@ -80,6 +91,7 @@ class ZDoubleSpinBox : public QDoubleSpinBox {
 
   private:
     int precision_ = 2;
+    bool notLoaded_ = false;
 };
 
 // Round lamp: on or off, each state with its own colour.
