@@ -147,6 +147,15 @@ void MakeNumericIndicators(QWidget* root) {
     }
 }
 
+// A field takes whatever digits are typed; the file's range becomes the range it accepts, which
+// the program may change (ATTR_MIN_VALUE, ATTR_MAX_VALUE).
+void OpenNumericRanges(QWidget* root) {
+    for (ZSpinBox* s : root->findChildren<ZSpinBox*>())
+        if (!s->property("indicator").toBool()) s->openRange();
+    for (ZDoubleSpinBox* d : root->findChildren<ZDoubleSpinBox*>())
+        if (!d->property("indicator").toBool()) d->openRange();
+}
+
 }  // namespace
 
 int LoadPanel(int parent, const char* path, int panelResourceId) {
@@ -189,6 +198,7 @@ int LoadPanel(int parent, const char* path, int panelResourceId) {
     // Numbers show with a "." as in the working files, whatever the user's locale.
     root->setLocale(QLocale::c());
     MakeNumericIndicators(root);
+    OpenNumericRanges(root);
     NameForAccessibility(root);
     for (QCheckBox* box : root->findChildren<QCheckBox*>()) UiUpdateSwitchText(box);
     if (parentWidget) root->setParent(parentWidget, Qt::Window);
