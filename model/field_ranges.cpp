@@ -8,25 +8,12 @@ namespace {
 
 constexpr int kField = FR_DECIMALS_OF_FIELD;
 
-// In FieldRangeId order.
-constexpr FieldRange kRanges[FR_COUNT] = {
-    {"Parameter", true, -32768, 32767, kField},
-    {"Parameter", false, 0, 65535, 0},
-    {"Channel", false, 0, 3, 0},
-    {"Alarm value", true, -32768, 32767, kField},
-    {"Alarm code", false, 0, 65535, 0},
-    {"Address", false, 1, 247, 0},
-    {"Address", false, 1, 255, 0},
-    {"Tr offset", true, -32768, 32767, 1},
-    {"Ambient", true, -1000, 10000, 1},
-    {"Range", true, -32768, 32767, 2},
-    {"Reference", true, -32768, 32767, kField},
-    {"Year", false, 0, 99, 0},
-    {"Month", false, 1, 12, 0},
-    {"Day", false, 1, 31, 0},
-    {"Number", false, 0, 4095, 0},
-    {"DO step", false, 1, 600, 1},
-    {"Interval", false, 1, 6000, 1},
+// The typed values that are no register, in FieldRangeId order from FR_AMBIENT.
+constexpr FieldRange kTyped[static_cast<int>(FR_END) - static_cast<int>(REG_ROWS)] = {
+    {"Ambient", true, -1000, 10000, 1}, {"Address", false, 1, 255, 0},
+    {"Year", false, 0, 99, 0},          {"Month", false, 1, 12, 0},
+    {"Day", false, 1, 31, 0},           {"Number", false, 0, 4095, 0},
+    {"DO step", false, 1, 600, 1},      {"Interval", false, 1, 6000, 1},
 };
 
 constexpr FieldRange kUnknown = {"Value", false, 0, 65535, 0};
@@ -47,8 +34,12 @@ std::string number(double v, int decimals) {
 
 }  // namespace
 
-const FieldRange& Field_Range(int id) {
-    return id >= 0 && id < FR_COUNT ? kRanges[id] : kUnknown;
+FieldRange Field_Range(int id) {
+    if (id >= REG_ROWS && id < FR_END) return kTyped[id - static_cast<int>(REG_ROWS)];
+    const RegInfo* r = Reg_info(id);
+    if (!r) return kUnknown;
+    const int decimals = r->is_int ? 0 : r->decimals >= 0 ? r->decimals : kField;
+    return {r->name, r->is_signed != 0, r->lo, r->hi, decimals};
 }
 
 int Field_Range_Decimals(int id, int field_decimals) {
@@ -66,7 +57,7 @@ double Field_Range_Max(int id, int decimals) {
 }
 
 int Field_Encode(int id, double value, int decimals, int* raw) {
-    const FieldRange& r = Field_Range(id);
+    const FieldRange r = Field_Range(id);
     const int v = Scaled_To_Raw(value, decimals >= 0 && decimals <= 4 ? decimals : 0);
     if (v < r.raw_min || v > r.raw_max) return -1;
     *raw = v;
