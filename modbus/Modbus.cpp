@@ -13,8 +13,10 @@
 
 #include "platform/clock.h"
 #include "platform/rs232.h"
+#include "platform/work_dirs.h"
 
 extern std::string gvMobus_Error;  // Modbus_io.cpp
+extern int gvMobus_Exception;      // Modbus_io.cpp
 
 namespace {
 
@@ -83,7 +85,7 @@ void dump_hex(Record* r, const char* title, const unsigned char* bytes, int coun
 // Opens the record file for writing, creating it, and notes its length; fd -1 when it cannot
 // be written.
 void open_record_file(Record* r) {
-    r->fd = ::open(kRecordFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    r->fd = ::open(Work_File_Path(kRecordFile).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     struct stat st {};
     r->oldSize = r->fd >= 0 && ::fstat(r->fd, &st) == 0 ? st.st_size : -1;
 }
@@ -237,6 +239,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
 
     // The file holds the latest transaction only.
     Record rec;
+    gvMobus_Exception = 0;
 
     if (rx_length == 0) {
         if (is_read)
@@ -297,7 +300,10 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         else
             why = wording("incomplete answer: %d of %d bytes", n, rx_length);
         if (n == 5) {
-            // Exception answer: slave, fc + 0x80, exception code, CRC (not examined).
+            // Exception answer: slave, fc + 0x80, exception code, CRC. Only a whole one from the
+            // slave asked counts as a refusal; the record names any.
+            if (rx[0] == tx[0] && rx[1] == (tx[1] | 0x80) && Verify_CRC_16(rx, 5) > 0)
+                gvMobus_Exception = rx[2];
             if (rx[1] >= 0x80) {
                 record_status(&rec, "Error Number: %02x\n", rx[1]);
                 switch (rx[2]) {

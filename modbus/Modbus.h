@@ -30,6 +30,10 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
 // on COM3 within the 1.0 s time-out", "COM3: the port is not open"); empty after a success.
 const std::string& Mobus_Last_Error_Text(void);
 
+// The exception code the module answered the last transaction with (a refusal: the request was
+// not carried out); 0 when it ended any other way, a lost or garbled answer included.
+int Mobus_Last_Exception(void);
+
 // The two requests the tool makes, at slave gvID, with the results of Mobus_RW_datas: count
 // holding registers from start_register into values, or value into one register (its low 16
 // bits go out, so a negative value travels in two's complement).

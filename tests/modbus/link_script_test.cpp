@@ -307,6 +307,30 @@ TEST_F(ScriptedLink, StrangerAnswersNameWhatDiffers) {
     }
 }
 
+// A refusal is told from silence and from a garbled answer: only a whole exception answer from
+// the slave asked, to the function asked, names its code, and only until the next transaction.
+TEST_F(ScriptedLink, ExceptionCodeOnlyForAWholeExceptionFromTheSlaveAsked) {
+    const struct {
+        const char* name;
+        const char* answer;
+        int code;
+    } table[] = {
+        {"exception 3", "01 86 03 02 61", 3},  {"exception 2", "01 86 02 C3 A1", 2},
+        {"wrong CRC", "01 86 03 02 62", 0},    {"from slave 2", "02 86 03 F2 61", 0},
+        {"to a read", "01 83 03 01 31", 0},    {"no answer", "", 0},
+        {"short exception", "01 86 03 02", 0}, {"echo", "01 06 00 10 00 2A 09 D0", 0},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        *script_ = Answer("01 86 04 43 A3");
+        ASSERT_EQ(Mobus_Write(0x10, 42, 0.1f), -1);
+        ASSERT_EQ(Mobus_Last_Exception(), 4);
+        *script_ = Answer(c.answer);
+        Mobus_Write(0x10, 42, 0.1f);
+        EXPECT_EQ(Mobus_Last_Exception(), c.code);
+    }
+}
+
 TEST_F(ScriptedLink, RequestBytes) {
     // Only the low 8 bits of the slave id and the low 16 bits of the value go out.
     *script_ = Answer("11 03 02 00 64 00 00");
