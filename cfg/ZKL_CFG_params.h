@@ -19,8 +19,7 @@ int Read_All_Paras(int channel);
 // DP none (its values are not divided, so they must not be multiplied back either).
 void change_some_ctrls_PRECISION(int dp);
 float change_Rd_datas_PRECISION(int id, int raw, int dp);
-// Decimals the DP-dependent fields show for a DP.
-int Paras_DP_decimals(int dp);
+// (DP_decimals of model/Search_APIs.h gives the decimals a DP shows.)
 
 // Writing ("W_Paras_list.txt", "W_Paras_Sel_list.txt", "W_S_Para.txt" and the error records).
 int Write_all_Paras(int channel);
