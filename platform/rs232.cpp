@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/com_map.h"
+#include "platform/port_name.h"
 #include "platform/serial_backend.h"
 #include "platform/serial_path.h"
 
@@ -26,6 +27,7 @@ struct ComPort {
     std::string canonical;  // what path resolved to when the device was opened
     LineSettings line;
     bool lost = false;  // the channel failed and was let go; reopened before the next call
+    bool setsLine = true;  // false: the line settings belong to a serial device server
 };
 
 }  // namespace
@@ -73,6 +75,11 @@ std::string framing_text(const LineSettings& line) {
            std::to_string(line.dataBits) + std::to_string(line.stopBits);
 }
 
+// A network port's reasons name the connection, not a device: "COM12: connection to ... refused".
+std::string net_reason(int port, const std::string& why) {
+    return com_name(port) + ": " + why;
+}
+
 // Opens a lost port's device again with the settings it had; false with the reason recorded
 // while the device is still away.
 bool reopen(int port, int* status) {
@@ -83,7 +90,9 @@ bool reopen(int port, int* status) {
     if (!channel) {
         if (r >= 0) r = kComErrNoDevice;
         if (why.empty()) why = "open " + p.path + ": failed";
-        *status = fail(port, r, com_name(port) + ": device gone (" + why + ")");
+        *status = fail(port, r,
+                       IsNetPortName(p.path) ? net_reason(port, why)
+                                             : com_name(port) + ": device gone (" + why + ")");
         return false;
     }
     channel->setWriteTimeout(p.timeout);
@@ -115,9 +124,11 @@ int channel_result(int port, SerialChannel* channel, int r, int good) {
     if (r >= 0) return succeed(port, good);
     std::string why = channel->errorText();
     if (why.empty()) why = com_name(port) + ": failed with status " + std::to_string(r);
+    ComPort& p = gvComPorts[port];
+    const bool net = IsNetPortName(p.path);
+    if (net) why = net_reason(port, why);
     if (r == kComErrIo || r == kComErrNoDevice) {
-        ComPort& p = gvComPorts[port];
-        if (r == kComErrNoDevice || SerialCanonicalPath(p.path) != p.canonical)
+        if (!net && (r == kComErrNoDevice || SerialCanonicalPath(p.path) != p.canonical))
             why = com_name(port) + ": device gone (" + why + ")";
         p.channel.reset();
         p.lost = true;
@@ -167,7 +178,7 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     if (!channel) {
         if (status >= 0) status = kComErrSystem;
         if (why.empty()) why = "open " + path + " (" + framing_text(line) + "): failed";
-        return fail(port, status, why);
+        return fail(port, status, IsNetPortName(path) ? net_reason(number, why) : why);
     }
     channel->setWriteTimeout(kDefaultTimeout);
     ComPort& p = gvComPorts[port];
@@ -178,6 +189,7 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     p.canonical = SerialCanonicalPath(path);
     p.line = line;
     p.lost = false;
+    p.setsLine = p.channel->setsLine();
     return succeed(port, kComOk);
 }
 
@@ -230,6 +242,14 @@ int ComRd(int port, char* buffer, int count) {
         return fail(port, kComErrIo, com_name(port) + ": no room to read into");
     const int r = channel->read(buffer, count, gvComPorts[port].timeout);
     return channel_result(port, channel, r, r);
+}
+
+std::string ComLineNote(int port) {
+    if (!valid_port(port)) return {};
+    const ComPort& p = gvComPorts[port];
+    if ((!p.channel && !p.lost) || p.setsLine) return {};
+    return com_name(port) + " is " + p.path + ": the line settings are the server's own (" +
+           framing_text(p.line) + " not applied)";
 }
 
 std::string ComLastErrorText(int port) {

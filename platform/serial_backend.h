@@ -25,6 +25,9 @@ public:
     // Time-out for write(); rs232 passes the port's time-out after open and on SetComTime.
     // A channel whose writes never wait may ignore it.
     virtual void setWriteTimeout(double /*seconds*/) {}
+    // False when the line settings asked for at the open are not the channel's to set (a
+    // serial device server in raw mode keeps its own).
+    virtual bool setsLine() const { return true; }
 };
 
 class SerialBackend {
