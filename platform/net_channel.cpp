@@ -46,8 +46,8 @@ int wait_fd(int fd, short events, Clock::time_point deadline) {
 
 // One attempt at one address; the connected socket, or -1 with errno set.
 int connect_one(const addrinfo* ai, Clock::time_point deadline) {
-    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                            ai->ai_protocol);
+    const int fd =
+        ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0) return -1;
     int err = 0;
     if (::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
@@ -156,8 +156,8 @@ class NetChannel : public SerialChannel {
         int got = 0;
         bool last = false;
         for (;;) {
-            const ssize_t n = ::recv(fd_, data + got, static_cast<size_t>(count - got),
-                                     MSG_DONTWAIT);
+            const ssize_t n =
+                ::recv(fd_, data + got, static_cast<size_t>(count - got), MSG_DONTWAIT);
             if (n > 0) {
                 got += static_cast<int>(n);
                 if (got >= count) return got;
@@ -225,9 +225,8 @@ std::string NetFailureText(const std::string& address, NetStage stage, int err) 
         case ENETDOWN:
             return what + ": no route";
         case ETIMEDOUT:
-            return what + (stage == NetStage::kConnect
-                               ? " timed out (no answer from the server)"
-                               : ": the server stopped answering");
+            return what + (stage == NetStage::kConnect ? " timed out (no answer from the server)"
+                                                       : ": the server stopped answering");
         case EACCES:
         case EPERM:
             return what + ": not permitted (a firewall rule?)";
@@ -236,8 +235,7 @@ std::string NetFailureText(const std::string& address, NetStage stage, int err) 
     }
 }
 
-std::unique_ptr<SerialChannel> OpenNetChannel(const PortName& name, int* status,
-                                              std::string* why) {
+std::unique_ptr<SerialChannel> OpenNetChannel(const PortName& name, int* status, std::string* why) {
     auto channel = std::make_unique<NetChannel>(name);
     *status = channel->connect();
     if (*status < 0) {

@@ -26,7 +26,7 @@ struct ComPort {
     std::string path;
     std::string canonical;  // what path resolved to when the device was opened
     LineSettings line;
-    bool lost = false;  // the channel failed and was let go; reopened before the next call
+    bool lost = false;     // the channel failed and was let go; reopened before the next call
     bool setsLine = true;  // false: the line settings belong to a serial device server
 };
 

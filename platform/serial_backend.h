@@ -13,7 +13,7 @@ struct LineSettings {
 };
 
 class SerialChannel {
-public:
+  public:
     virtual ~SerialChannel() = default;
     // Each returns a status of rs232.h; on failure errorText() says why.
     virtual int flushOut() = 0;
@@ -31,7 +31,7 @@ public:
 };
 
 class SerialBackend {
-public:
+  public:
     virtual ~SerialBackend() = default;
     // Opens the device at path with the settings. On failure returns nullptr and sets *status to
     // a negative status of rs232.h and *why to a message naming the device and the reason.

@@ -238,8 +238,9 @@ class QtBackend : public SerialBackend {
         if (name.kind == PortKind::kTcp) return OpenNetChannel(name, status, why);
         *status = kComErrNoDevice;
         *why = name.kind == PortKind::kRfc2217
-                   ? path + ": RFC 2217 line control is not built in; set the server to raw TCP "
-                            "and the module's line settings, and map it as tcp://"
+                   ? path +
+                         ": RFC 2217 line control is not built in; set the server to raw TCP "
+                         "and the module's line settings, and map it as tcp://"
                    : name.error;
         return nullptr;
     }
