@@ -19,10 +19,11 @@
 #include "platform/com_map_system.h"
 #include "platform/port_name.h"
 #include "platform/serial_path.h"
+#include "platform/work_dirs.h"
 
 namespace {
 
-constexpr const char* kMapFile = "COM_Map.txt";
+constexpr const char* kMapName = "COM_Map.txt";
 constexpr int kMaxPort = 256;
 
 struct MapLine {
@@ -84,15 +85,19 @@ std::string working_dir() {
     return std::filesystem::current_path(ec).string();
 }
 
+std::string map_path() {
+    return Work_File_Path(kMapName);
+}
+
 // Whole content of the map in *content. False, with the reason in gvComMapReadError, when the
 // file exists but cannot be read (no permission, a folder, a link to nothing); an absent file
 // reads as empty.
 bool read_map_file(std::string* content) {
     gvComMapReadError.clear();
     struct stat st {};
-    if (lstat(kMapFile, &st) != 0 && errno == ENOENT) return true;
+    if (lstat(map_path().c_str(), &st) != 0 && errno == ENOENT) return true;
     int err = 0;
-    const int fd = open(kMapFile, O_RDONLY | O_CLOEXEC);
+    const int fd = open(map_path().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) err = errno;
     while (fd >= 0) {
         char buf[4096];
@@ -105,7 +110,7 @@ bool read_map_file(std::string* content) {
     if (fd >= 0) close(fd);
     if (!err) return true;
     content->clear();
-    gvComMapReadError = std::string("read ") + kMapFile + ": " + std::strerror(err) +
+    gvComMapReadError = std::string("read ") + kMapName + ": " + std::strerror(err) +
                         " (left as it is; ports found are numbered for this run only)";
     return false;
 }
@@ -148,15 +153,15 @@ std::vector<MapLine> read_map(bool* readable = nullptr) {
 bool write_map(const std::vector<MapLine>& lines) {
     std::string content;
     for (const MapLine& line : lines) content += line.text + "\n";
-    std::string temp = std::string(kMapFile) + ".XXXXXX";
+    std::string temp = map_path() + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
-        gvComMapError = std::string("write ") + kMapFile + ": " + std::strerror(errno);
+        gvComMapError = std::string("write ") + kMapName + ": " + std::strerror(errno);
         return false;
     }
     // mkstemp makes the file private; the map keeps the mode it had.
     struct stat old {};
-    fchmod(fd, stat(kMapFile, &old) == 0 ? (old.st_mode & 07777) : 0644);
+    fchmod(fd, stat(map_path().c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     size_t done = 0;
     int err = 0;
     while (done < content.size()) {
@@ -170,10 +175,10 @@ bool write_map(const std::vector<MapLine>& lines) {
     }
     if (!err && fsync(fd) != 0) err = errno;
     if (close(fd) != 0 && !err) err = errno;
-    if (!err && std::rename(temp.c_str(), kMapFile) != 0) err = errno;
+    if (!err && std::rename(temp.c_str(), map_path().c_str()) != 0) err = errno;
     if (err) {
         unlink(temp.c_str());
-        gvComMapError = std::string("write ") + kMapFile + ": " + std::strerror(err);
+        gvComMapError = std::string("write ") + kMapName + ": " + std::strerror(err);
         return false;
     }
     gvComMapError.clear();

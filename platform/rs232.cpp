@@ -2,10 +2,12 @@
 // current when it was opened; the number is resolved to a device through the COM map.
 #include "platform/rs232.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "platform/clock.h"
 #include "platform/com_map.h"
 #include "platform/port_name.h"
 #include "platform/serial_backend.h"
@@ -26,8 +28,10 @@ struct ComPort {
     std::string path;
     std::string canonical;  // what path resolved to when the device was opened
     LineSettings line;
-    bool lost = false;     // the channel failed and was let go; reopened before the next call
-    bool setsLine = true;  // false: the line settings belong to a serial device server
+    bool lost = false;       // the channel failed and was let go; reopened before the next call
+    bool unsettled = false;  // a late answer may still arrive; see ComSettle
+    double unsettledAt = 0;  // when that was noted
+    bool setsLine = true;    // false: the line settings belong to a serial device server
 };
 
 }  // namespace
@@ -250,6 +254,41 @@ std::string ComLineNote(int port) {
     if ((!p.channel && !p.lost) || p.setsLine) return {};
     return com_name(port) + " is " + p.path + ": the line settings are the server's own (" +
            framing_text(p.line) + " not applied)";
+}
+
+void ComMarkUnsettled(int port) {
+    if (!valid_port(port) || !gvComPorts[port].channel) return;
+    gvComPorts[port].unsettled = true;
+    gvComPorts[port].unsettledAt = ClockNow();
+}
+
+// Reads in windows that end when the line has been silent for quietSeconds since the last byte
+// seen (or since the mark): a window that brings nothing proves the silence. Time already
+// passed since the mark counts, so a request that comes long after a failure costs one poll.
+int ComSettle(int port, double quietSeconds, double maxSeconds) {
+    int status = 0;
+    SerialChannel* channel = open_channel(port, &status);
+    if (!channel) return status;
+    ComPort& p = gvComPorts[port];
+    if (!p.unsettled) return succeed(port, 0);
+    const double start = ClockNow();
+    double silentSince = std::min(p.unsettledAt, start);
+    int dropped = 0;
+    char scratch[256];
+    for (;;) {
+        const double now = ClockNow();
+        const double window = std::max(0.0, silentSince + quietSeconds - now);
+        const double left = std::max(0.0, start + maxSeconds - now);
+        const int r =
+            channel->read(scratch, static_cast<int>(sizeof scratch), std::min(window, left));
+        if (r < 0) return channel_result(port, channel, r, r);
+        if (r == 0) break;  // silent for the whole window, or out of time
+        dropped += r;
+        silentSince = ClockNow();
+        if (silentSince >= start + maxSeconds) break;
+    }
+    p.unsettled = false;
+    return succeed(port, dropped);
 }
 
 std::string ComLastErrorText(int port) {

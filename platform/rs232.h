@@ -40,6 +40,14 @@ int ComWrt(int port, const char* buffer, int count);
 // bytes read (0 after a time-out), or a negative status.
 int ComRd(int port, char* buffer, int count);
 
+// An answer that did not come in time, or came wrong, may still be on its way. ComMarkUnsettled
+// notes that on an open port; the next ComSettle then reads and drops whatever arrives until the
+// line has been silent for quietSeconds, counted from the mark, or maxSeconds have passed, and
+// returns the bytes dropped (or a negative status). Without a mark ComSettle returns 0 at once.
+// Opening the port again clears the mark: what was on its way belongs to the old line.
+void ComMarkUnsettled(int port);
+int ComSettle(int port, double quietSeconds, double maxSeconds);
+
 // Why the last failing call on this port failed, for the user ("open /dev/ttyUSB0: Permission
 // denied (add your user to the dialout group)"). Empty when the last call succeeded.
 std::string ComLastErrorText(int port);

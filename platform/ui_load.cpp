@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QUiLoader>
 #include <set>
 
@@ -113,8 +115,19 @@ void NameForAccessibility(QWidget* root) {
     for (QLabel* label : root->findChildren<QLabel*>())
         if (QWidget* buddy = label->buddy())
             buddy->setProperty(kPropLabel, QVariant::fromValue<QObject*>(label));
+    for (QTabWidget* tab : root->findChildren<QTabWidget*>())
+        for (int i = 0; i < tab->count(); ++i)
+            if (tab->widget(i)->accessibleName().isEmpty())
+                tab->widget(i)->setAccessibleName(UiPlainText(tab->tabText(i)));
+    for (QTableWidget* table : root->findChildren<QTableWidget*>())
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c) UiNameTableCell(table, r, c);
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->property("ctrl").isValid() || !w->accessibleName().isEmpty()) continue;
+        // A label that is no indicator reads out its own text, and a group box its title,
+        // which a fixed name would hide.
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->property("indicator").toBool()) continue;
+        if (qobject_cast<QGroupBox*>(w)) continue;
         QString name;
         if (QLabel* label = UiLabelOf(w)) name = UiPlainText(label->text());
         if (name.isEmpty())

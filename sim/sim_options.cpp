@@ -55,7 +55,7 @@ bool ToWord(const std::string& text, uint16_t* word) {
     return true;
 }
 
-const char* const kKinds[] = {"none", "lost", "exc", "crc"};
+const char* const kKinds[] = {"none", "lost", "exc", "crc", "late"};
 
 }  // namespace
 
@@ -114,6 +114,11 @@ bool ParseFaultSpec(const std::string& text, TargetedFault* fault) {
             t.kind = FaultKind::kBadCrc;
         } else if (kind == "exc") {
             t.kind = FaultKind::kException;
+        } else if (kind == "late") {
+            t.kind = FaultKind::kLate;
+        } else if (kind.rfind("late", 0) == 0 && ToLong(kind.substr(4), 0, 60000, &code)) {
+            t.kind = FaultKind::kLate;
+            t.lateSeconds = code / 1000.0;
         } else if (kind.rfind("exc", 0) == 0 && ToLong(kind.substr(3), 0, 255, &code)) {
             t.kind = FaultKind::kException;
             t.exceptionCode = static_cast<int>(code);
@@ -131,6 +136,8 @@ std::string FaultSpec(const TargetedFault& t) {
     if (t.last > t.first) text += "-" + std::to_string(t.last);
     text += std::string(":") + kKinds[static_cast<int>(t.kind)];
     if (t.kind == FaultKind::kException) text += std::to_string(t.exceptionCode);
+    if (t.kind == FaultKind::kLate)
+        text += std::to_string(static_cast<long>(t.lateSeconds * 1000.0 + 0.5));
     if (t.nth > 0) text += "@" + std::to_string(t.nth);
     return text;
 }
@@ -179,10 +186,13 @@ const char* SimUsage() {
            "                     register N, a range N-M (a read hits when it overlaps) or chN\n"
            "                     (the 32 parameters of channel N); KIND none (no answer, not\n"
            "                     carried out; default), lost (carried out, no answer), excC\n"
-           "                     (exception code C, default 4; not carried out) or crc (carried\n"
-           "                     out, bad CRC); @K fails only the K-th matching request, else\n"
+           "                     (exception code C, default 4; not carried out), crc (carried\n"
+           "                     out, bad CRC) or lateMS (carried out, answered MS milliseconds\n"
+           "                     late, default 1500); @K fails only the K-th matching request, "
+           "else\n"
            "                     every one. Examples: --fail 6:153  --fail 6:38:exc4\n"
-           "                     --fail 6:128-151:crc@1  --fail any:ch2:lost\n"
+           "                     --fail 6:128-151:crc@1  --fail any:ch2:lost  --fail "
+           "3:0x1F00:late1200@1\n"
            "  --help             this text\n";
 }
 

@@ -6,6 +6,7 @@
 #include "modbus/Modbus.h"
 #include "model/shared.h"
 #include "model/status.h"
+#include "model/work_files.h"
 #include "platform/com_map.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"
@@ -113,7 +114,7 @@ int Set_COM_PORT_on_off(int on) {
 }
 
 int Get_Used_ComStat(void) {
-    std::FILE* f = std::fopen("Com_Stat_Used.txt", "r");
+    std::FILE* f = std::fopen(Work_File_Path("Com_Stat_Used.txt").c_str(), "r");
     if (!f) return Get_Prolific_COM_to_use();
     int v[5];
     int count = 0;

@@ -86,6 +86,8 @@ TEST(SimOptions, FailSpecsAimTheirFaults) {
         {"3:206:exc2@3", 3, 206, 206, FaultKind::kException, 2, 3, "3:206:exc2@3"},
         {"any:ch2:lost", 0, 32, 63, FaultKind::kLostAnswer, 4, 0, "any:32-63:lost"},
         {"6:207-234@5", 6, 207, 234, FaultKind::kNoAnswer, 4, 5, "6:207-234:none@5"},
+        {"3:0x1F00:late1200@1", 3, 0x1F00, 0x1F00, FaultKind::kLate, 4, 1, "3:7936:late1200@1"},
+        {"3:207:late", 3, 207, 207, FaultKind::kLate, 4, 0, "3:207:late1500"},
     };
     for (const auto& e : table) {
         zklsim::SimOptions o;
