@@ -40,6 +40,9 @@ struct ComPort {
 static ComPort gvComPorts[kMaxPort + 1];
 // Why the last failing call on each port number failed; empty after a success.
 static std::string gvComErrors[kMaxPort + 1];
+// Why the last open of each port number failed, until one succeeds: the cause behind every
+// later "not open".
+static std::string gvComOpenErrors[kMaxPort + 1];
 
 namespace {
 
@@ -115,7 +118,10 @@ SerialChannel* open_channel(int port, int* status) {
     ComPort& p = gvComPorts[port];
     if (!p.channel && p.lost && !reopen(port, status)) return nullptr;
     if (!p.channel) {
-        *status = fail(port, kComErrNotOpen, com_name(port) + ": the port is not open");
+        const std::string& cause = gvComOpenErrors[port];
+        *status =
+            fail(port, kComErrNotOpen,
+                 (cause.empty() ? "" : cause + "; ") + com_name(port) + ": the port is not open");
         return nullptr;
     }
     return p.channel.get();
@@ -146,8 +152,8 @@ int OpenCom(int port, const char* deviceName) {
     return OpenComConfig(port, deviceName, 9600, 0, 8, 1, 0, 0);
 }
 
-int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
-                  int stopBits, int inputQueueSize, int outputQueueSize) {
+static int open_com_config(int port, const char* deviceName, long baudRate, int parity,
+                           int dataBits, int stopBits, int inputQueueSize, int outputQueueSize) {
     (void)inputQueueSize;  // the kernel's queues serve; their sizes are not settable here
     (void)outputQueueSize;
     if (!valid_port(port)) return kComErrBadPort;
@@ -195,6 +201,16 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     p.lost = false;
     p.setsLine = p.channel->setsLine();
     return succeed(port, kComOk);
+}
+
+// The reason of a failed open outlives the close that follows it, so that the requests made
+// on the port afterwards still name it.
+int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
+                  int stopBits, int inputQueueSize, int outputQueueSize) {
+    const int status = open_com_config(port, deviceName, baudRate, parity, dataBits, stopBits,
+                                       inputQueueSize, outputQueueSize);
+    if (valid_port(port)) gvComOpenErrors[port] = status < 0 ? gvComErrors[port] : std::string();
+    return status;
 }
 
 int SetComTime(int port, double seconds) {

@@ -49,7 +49,8 @@ void ComMarkUnsettled(int port);
 int ComSettle(int port, double quietSeconds, double maxSeconds);
 
 // Why the last failing call on this port failed, for the user ("open /dev/ttyUSB0: Permission
-// denied (add your user to the dialout group)"). Empty when the last call succeeded.
+// denied (add your user to the dialout group)"). Empty when the last call succeeded. While the
+// port is not open because its last open failed, the calls' reason starts with that open's.
 std::string ComLastErrorText(int port);
 
 // For an open port whose line settings are not the tool's to set (a serial device server in raw
