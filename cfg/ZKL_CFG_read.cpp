@@ -5,6 +5,8 @@
 #include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/Search_APIs.h"
+#include "model/field_check.h"
+#include "model/field_ranges.h"
 #include "model/model.h"
 #include "model/registers.h"
 #include "model/registry_ids.h"
@@ -41,17 +43,14 @@ void write_read_list(int channel, const int* raw) {
 
 }  // namespace
 
-int Paras_DP_decimals(int dp) {
-    return dp >= 1 && dp <= 3 ? dp : 0;
-}
-
 void change_some_ctrls_PRECISION(int dp) {
-    const int decimals = Paras_DP_decimals(dp);
+    const int decimals = DP_decimals(dp);
     for (int offset : kDpOffsets) {
         const int id = ID_PARA(offset);
         if (Get_Ctrl_Attribute(id, ATTR_PRECISION) == decimals) continue;  // nothing to redo
         const double value = Get_double_Value(id);
         Set_Ctrl_Attribute(id, ATTR_PRECISION, decimals);
+        Set_Field_Range_Id(id, offset);  // what the register holds at these decimals
         Set_double_Value(id, value);
     }
 }
@@ -60,7 +59,7 @@ float change_Rd_datas_PRECISION(int id, int raw, int dp) {
     const int offset = id - PARAS_FIRST_ID;
     const ParaInfo* p = Paras_info(offset);
     if (!p || p->is_int) return static_cast<float>(To_Signed16(raw));
-    const int decimals = p->decimals == PARAS_DECIMALS_DP ? Paras_DP_decimals(dp) : p->decimals;
+    const int decimals = p->decimals == PARAS_DECIMALS_DP ? DP_decimals(dp) : p->decimals;
     return Raw_To_Scaled(raw, decimals);
 }
 

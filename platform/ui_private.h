@@ -15,6 +15,7 @@ class QAction;
 class QLabel;
 class QMenuBar;
 class QCheckBox;
+class QTableWidget;
 
 // A loaded panel or a tab page used as a panel.
 struct UiPanel {
@@ -47,6 +48,7 @@ inline constexpr char kPropControl[] = "zklControl";        // on widgets that f
 inline constexpr char kPropLabel[] = "zklLabel";            // the control's label (QLabel*)
 inline constexpr char kPropMenuBar[] = "zklMenuBar";        // menu bar handle of a panel root
 inline constexpr char kPropCommitted[] = "zklCommitted";    // text at the last commit or set
+inline constexpr char kPropHeld[] = "zklHeld";            // value the program set last
 inline constexpr char kPropEnter[] = "zklEnter";            // Enter pressed since last commit
 inline constexpr char kPropLabelText[] = "zklLabelText";    // label of a control without one
 inline constexpr char kPropClickedTab[] = "zklClickedTab";  // tab index pressed, until shown
@@ -75,6 +77,8 @@ int UiDeliverPanelEvent(QWidget* root, int event, int eventData1, int eventData2
 int UiDeliverMenuEvent(QAction* action);
 // Remembers the text a line edit or spin box shows now, so that only a user's edit commits.
 void UiNoteCommitted(QWidget* control);
+// The same for a value the program set: Esc in the field brings it back.
+void UiNoteHeld(QWidget* control);
 
 // Conversions.
 QString UiPathFromApp(const char* path);  // the application's paths use '\' separators
@@ -87,6 +91,9 @@ void UiApplyCharsetFont(QWidget* root, int charset);
 // An indicator's accessible description is the text it shows: a screen reader reads a label's
 // name (its caption) and offers no text of a QLabel. Call after each change of what it shows.
 void UiUpdateIndicatorText(QWidget* w);
+// A table cell's name for screen readers is its column heading (and row, in a table of several
+// rows); a table with a "markColour" tells by the cell's background whether it is marked.
+void UiNameTableCell(QTableWidget* table, int row, int column);
 QLabel* UiLabelOf(QWidget* control);
 QString UiWithoutMnemonic(const QString& text);  // the text shown, "&&" as "&"
 QString UiPlainText(const QString& labelText);   // without mnemonics and trailing colon

@@ -1,11 +1,17 @@
 # Generates ui/ZKL_CFG.uir (the configuration panel):
 #   python3 scripts/panels/gen_cfg_panel.py > ui/ZKL_CFG.uir
 # Edit the panel here and regenerate; a test loads the result and checks every control.
+import os
+import re
 import sys
 from uixml import E, P, cb, ctrl, W, L, item, spacer
 
 UNMARKED = 0xECE9D8
-WIDE_LO, WIDE_HI = -32768, 65535
+MARKED = 0xFFCC00
+# What a signed 16-bit register holds at d decimals; the fields take these ranges at load and the
+# pages follow the decimals from there (model/field_ranges.cpp holds the table; a test compares).
+def signed16(d):
+    return -32768 / 10 ** d, 32767 / 10 ** d
 
 
 def label(name, text, buddy=None, right=False):
@@ -119,7 +125,9 @@ def ring(name, n, items, access, index=0, width=90):
 
 def table(name, n, rows, headers, access, height=56, colw=70):
     width = colw * len(headers) + 4
-    ch = [ctrl(n), acc(access), P("rowCount", "number", rows),
+    # A cell of this colour is marked: screen readers are told so.
+    ch = [ctrl(n), acc(access), P("markColour", "number", MARKED, dyn=True),
+          P("rowCount", "number", rows),
           P("columnCount", "number", len(headers)),
           P("editTriggers", "set", "QAbstractItemView::NoEditTriggers"),
           P("selectionMode", "enum", "QAbstractItemView::NoSelection"),
@@ -189,14 +197,20 @@ def page(name, ctrlno, title, lay):
 
 # ---------------------------------------------------------------- Parameters page
 # offset: (mnemonic, control, is_int, decimals; -1 = DP)
-PARAS = [("SV", 38, 0, -1), ("RAMP", 39, 0, -1), ("SSV", 43, 0, -1), ("SOP", 40, 0, 1),
-         ("SOFT", 41, 0, 0), ("HOP", 42, 0, 1), ("RUN", 44, 1, 0), ("PB", 32, 0, 1),
-         ("TI", 33, 0, 0), ("TD", 34, 0, 0), ("MR", 35, 0, 1), ("AR", 37, 0, 1),
-         ("HYS", 36, 0, -1), ("TYPE", 14, 1, 0), ("SCAL", 23, 0, -1), ("SCAH", 24, 0, -1),
-         ("CUT", 28, 1, 0), ("UNIT", 16, 1, 0), ("DP", 17, 1, 0), ("LOLT", 25, 0, -1),
-         ("HILT", 26, 0, -1), ("FILT", 22, 0, 1), ("EROP", 31, 1, 0), ("SPOF", 27, 0, -1),
-         ("PVOF", 29, 0, -1), ("PVSE", 30, 0, 4), ("CTRL", 15, 1, 0), ("OPCT", 2, 0, 0),
-         ("OPCH", 3, 0, 0), ("OPCL", 4, 0, 0), ("OPHL", 5, 0, 1), ("OPLL", 13, 0, 1)]
+def read_paras():
+    """The parameter rows of the register map in model/Search_APIs.cpp, the one table of them:
+    (mnemonic, control number, 1 for integer kind, decimals or -1 for DP) in offset order."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "model",
+                        "Search_APIs.cpp")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    rows = re.findall(r'para\((\d+), "(\w+)", (\d+), ([IS]), (DP|\d)\)', text)
+    assert [int(r[0]) for r in rows] == list(range(32)), "the map's 32 parameter rows, in order"
+    return [(name, int(c), 1 if kind == "I" else 0, -1 if dec == "DP" else int(dec))
+            for _, name, c, kind, dec in rows]
+
+
+PARAS = read_paras()
 DP_DEFAULT = 1  # DP field and the DP-dependent fields agree before the first read
 BY_NAME = {p[0]: (k, p) for k, p in enumerate(PARAS)}
 PARA_GROUPS = [  # (group, title, mnemonics), as a controller manual orders them; columns below
@@ -219,7 +233,7 @@ def para_field(name):
         w = spin(wname, c, 0, 65535, access, value=DP_DEFAULT if mn == "DP" else 0, width=96)
     else:
         d = DP_DEFAULT if dec < 0 else dec
-        w = dspin(wname, c, WIDE_LO, WIDE_HI, d, access, value=0, width=96)
+        w = dspin(wname, c, *signed16(d), d, access, value=0, width=96)
     # Commit: single write; a click in select mode toggles the mark, which is the background.
     w.children.insert(1, cb("Paras_Set_F"))
     r, g, b = (UNMARKED >> 16) & 255, (UNMARKED >> 8) & 255, UNMARKED & 255
@@ -323,17 +337,17 @@ def alarm_page():
 
     def field(w):
         return with_cb(w, "AL_F")
-    # The channel field shows whatever the module holds, even outside 0..3, so that a write
-    # never sends a clamped channel.
+    # The channel field shows whatever the module holds, even outside 0..3 (marked as wrong), so
+    # that a write never sends a clamped channel; only 0..3 is written.
     block = form("alBlockForm", [
-        ("Channel (0-3)", field(spin("alChan", 6, 0, 65535, "Alarm channel", width=96))),
-        ("Value 1", field(dspin("alValue1", 7, WIDE_LO, WIDE_HI, 1, "First value", value=0,
+        ("Channel (0-3)", field(spin("alChan", 6, 0, 3, "Alarm channel", width=96))),
+        ("Value 1", field(dspin("alValue1", 7, *signed16(1), 1, "First value", value=0,
                                 width=96))),
         ("Code 1", field(spin("alCode1", 8, 0, 65535, "First code", width=96))),
-        ("Value 2", field(dspin("alValue2", 9, WIDE_LO, WIDE_HI, 1, "Second value", value=0,
+        ("Value 2", field(dspin("alValue2", 9, *signed16(1), 1, "Second value", value=0,
                                 width=96))),
         ("Code 2", field(spin("alCode2", 10, 0, 65535, "Second code", width=96))),
-        ("Value 3", field(dspin("alValue3", 11, WIDE_LO, WIDE_HI, 1, "Third value", value=0,
+        ("Value 3", field(dspin("alValue3", 11, *signed16(1), 1, "Third value", value=0,
                                 width=96))),
     ])
     shared = form("alSharedForm", [
@@ -352,7 +366,7 @@ def alarm_page():
     alarm = group("grpAlarm", "Alarm", vbox("alarmBox", [sel, fields, buttons],
                                             stretch_end=False))
     # The address changes only by a typed value: a step (arrow, wheel) would write it at once.
-    addr = with_cb(spin("alAddr", 35, 1, 254, "Module slave address", value=1, width=96),
+    addr = with_cb(spin("alAddr", 35, 1, 247, "Module slave address", value=1, width=96),
                    "ID_BR_F")
     addr.children += [P("singleStep", "number", 0),
                       P("buttonSymbols", "enum", "QAbstractSpinBox::NoButtons")]
@@ -386,7 +400,7 @@ def with_cb(w, name):
 
 # SN fields hold every value the module's two words can carry (year and day 8 bits, month 4,
 # number 12): a read never shows a clamped value, and packing never spills into a neighbour.
-SN_FIELDS = (("Year", 0, 255), ("Month", 0, 15), ("Day", 0, 255), ("Number", 0, 4095))
+SN_FIELDS = (("Year", 0, 99), ("Month", 1, 12), ("Day", 1, 31), ("Number", 0, 4095))
 
 
 def test_page():
@@ -410,8 +424,10 @@ def test_page():
         sn_items.append(item(label(f"snRow{g + 1}", f"SN {g + 1}", buddy=f"sn{g + 1}Year"),
                              g + 1, 0))
         for f, (fname, lo, hi) in enumerate(SN_FIELDS):
+            # Only SN 1 is written: SN 2 and SN 3 show what the module holds.
             sn_items.append(item(spin(f"sn{g + 1}{fname}", 10 + 4 * g + f, lo, hi,
-                                      f"SN {g + 1} {fname.lower()}", value=0, width=70),
+                                      f"SN {g + 1} {fname.lower()}", value=0, width=70,
+                                      readonly=g > 0),
                                  g + 1, f + 1))
     sn = group("grpSN", "Serial numbers", vbox("snBox", [
         L("QGridLayout", "snGrid", sn_items),
@@ -475,7 +491,7 @@ def test_page():
 POINTS = [
     (2, 26), (2, 23), (3, 25), (3, 22), (4, 20), (4, 18), (5, 48), (5, 49)]
 RANGE_LO, RANGE_HI = -327.68, 327.67
-POINT78_LO, POINT78_HI = -327.68, 655.35
+POINT78_LO, POINT78_HI = -327.68, 327.67
 # Type codes the ring starts with; a code read from a module that is not among them is added
 # when it arrives, so the ring always shows the channel's own code.
 TYPE_CODES = range(16)
@@ -573,7 +589,7 @@ def live_column():
         w.children.insert(1, cb(name))
         return w
 
-    lamps = hbox("stLamps", sum(([led(f"stLamp{b}", c, f"Status bit {b}", f"Register 196 bit {b}"),
+    lamps = hbox("stLamps", sum(([led(f"stLamp{b}", c, f"S{b + 1}", f"Register 196 bit {b}"),
                                   W("QLabel", f"stLampLabel{b}", [P("text", "string", f"S{b + 1}")])]
                                  for b, c in zip(range(4), (24, 23, 22, 21))), []))
     pv = group("grpPV", "PV", vbox("pvBox", [

@@ -9,7 +9,6 @@
 #include "modbus/Modbus.h"
 #include "model/Search_APIs.h"
 #include "model/pv_values.h"
-#include "model/registers.h"
 #include "model/scaling.h"
 #include "platform/rs232.h"
 
@@ -36,8 +35,8 @@ int main(int argc, char** argv) {
 
     int block[PARAS_COUNT];
     int pv = 0;
-    if (Mobus_Read(REG_PARAS(channel), PARAS_COUNT, 0.1f, block) < 0 ||
-        Mobus_Read(REG_PV(channel), 1, 0.1f, &pv) < 0) {
+    if (Mobus_Read(Reg_address(Paras_info(0), channel, 0), PARAS_COUNT, 0.1f, block) < 0 ||
+        Mobus_Read(Reg_address(Reg_info(ROW_PV), channel, 0), 1, 0.1f, &pv) < 0) {
         std::fprintf(stderr, "%s\n", Mobus_Last_Error_Text().c_str());
         CloseCom(port);
         return 1;
@@ -49,7 +48,7 @@ int main(int argc, char** argv) {
             std::printf("%s %d\n", p->name, block[k]);
             continue;
         }
-        const int d = p->decimals == PARAS_DECIMALS_DP ? dp : p->decimals;
+        const int d = p->decimals == PARAS_DECIMALS_DP ? DP_decimals(dp) : p->decimals;
         std::printf("%s %.*f\n", p->name, d, static_cast<double>(Raw_To_Scaled(block[k], d)));
     }
     std::string text;
