@@ -85,12 +85,12 @@ void Commu_initial(void) {
     if (Read_Work_Int("Scan_type_Used.txt", &scan_type) >= 0)
         SetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, scan_type);
 
-    // A saved address the field cannot hold would be clamped on the panel while every request
-    // went to another slave; such a file counts as unreadable.
-    int shown = 0, id = 0, held = 0;
+    // A saved address outside the field's range would become the slave of every request; such a
+    // file counts as unreadable.
+    int shown = 0, id = 0, wrong = 1;
     GetCtrlVal(gvCommu, COMMU_ADDR, &shown);
     if (Read_Work_Int("ZKL_ID.txt", &id) >= 0 && SetCtrlVal(gvCommu, COMMU_ADDR, id) >= 0 &&
-        GetCtrlVal(gvCommu, COMMU_ADDR, &held) >= 0 && held == id) {
+        GetCtrlAttribute(gvCommu, COMMU_ADDR, ATTR_OUT_OF_RANGE, &wrong) >= 0 && !wrong) {
         gvID = id;
     } else {
         SetCtrlVal(gvCommu, COMMU_ADDR, shown);
