@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <string>
 
-#include "cfg/ZKL_CFG.h"
+#include "cfg/ZKL_CFG_pages.h"
 #include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/Search_APIs.h"
+#include "model/field_check.h"
+#include "model/field_ranges.h"
 #include "model/model.h"
 #include "model/registers.h"
 #include "model/registry_ids.h"
@@ -52,6 +54,7 @@ void change_some_ctrls_PRECISION(int dp) {
         const double value = Get_double_Value(id);
         const int unread = Get_Ctrl_Attribute(id, ATTR_NOT_LOADED);
         Set_Ctrl_Attribute(id, ATTR_PRECISION, decimals);
+        Set_Field_Range_Id(id, offset);  // what the register holds at these decimals
         Set_double_Value(id, value);
         if (unread == 1) Set_Ctrl_Attribute(id, ATTR_NOT_LOADED, 1);  // still no value read
     }

@@ -19,7 +19,10 @@ int Verify_CRC_16(const unsigned char* frame, int length);
 
 // One request and its answer on port gvCOM, recorded in "Mobus_Error .txt".
 // Returns 1 on success; -1 no complete answer; -2 bad CRC; -3 read byte count below 2; -4 write
-// answer is not the echo; another negative value is the serial library's own status.
+// answer is not the echo; -5 a read answer from another slave, to another function or with
+// another byte count than asked for; another negative value is the serial library's own status.
+// After a failure the next transaction first lets the line fall silent, so that a late answer
+// is never taken for a later request's.
 int Mobus_RW_datas(int slave_id, int function_code, int start_register, int count_or_value,
                    float wait_seconds, int* result);
 

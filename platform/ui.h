@@ -15,14 +15,17 @@
 //    QTableWidget: table; QTabWidget: tab control, each page a panel of its own with "ctrl" on
 //    the page widget; ZTimer: timer control (properties "interval" in seconds, "timerEnabled");
 //    ZLed: lamp (on/off, "onColor"/"offColor");
+//  - any control with property "keepSpace" = true keeps its room in the layout while hidden, so
+//    showing it moves nothing around it;
 //  - QAction of a menu bar: menu item; a QMenu's own "ctrl" names the menu. Menu callbacks are
 //    registered separately from control callbacks.
 // Loading a panel that names an unregistered callback fails with a message that names both.
 //
 // For screen readers every indicator's accessible description is the text it shows now.
 // Texts set from code are literal: "&" shows as "&"; only the file's own texts have mnemonics.
-// A mouse wheel steps only the numeric field being edited, never a ring or the tabs; otherwise
-// the turn goes to the page. Numbers show with a "." whatever the user's locale.
+// A mouse wheel never changes a numeric field, a ring or the tabs: the turn goes to the page. Esc
+// in an edited numeric field puts back the value the program set last, and goes no further. Numbers
+// show with a "." whatever the user's locale.
 #pragma once
 
 #include <string>
@@ -67,6 +70,12 @@ enum {
     ATTR_CHARSET,    // panel: character set set by SetPanelCharacterSet
     ATTR_ON_COLOR,   // lamp colour when on (0xRRGGBB)
     ATTR_OFF_COLOR,  // lamp colour when off (0xRRGGBB)
+    // Numeric fields: the range a value must lie in (int or double, as the field). A field takes
+    // any number typed; one outside the range shows as wrong and reads back ATTR_OUT_OF_RANGE 1
+    // (read only). Its callback still gets the commit: the page refuses the value.
+    ATTR_MIN_VALUE,
+    ATTR_MAX_VALUE,
+    ATTR_OUT_OF_RANGE,
     // Numeric field: 1 while it holds no value from the module (shown as such); a value set
     // by the program or typed by the user makes it 0.
     ATTR_NOT_LOADED,

@@ -10,9 +10,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QSizePolicy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QUiLoader>
+#include <algorithm>
 #include <set>
 
 #include "platform/ui.h"
@@ -160,6 +162,33 @@ void MakeNumericIndicators(QWidget* root) {
     }
 }
 
+// A field takes whatever digits are typed; the file's range becomes the range it accepts, which
+// the program may change (ATTR_MIN_VALUE, ATTR_MAX_VALUE).
+void OpenNumericRanges(QWidget* root) {
+    for (ZSpinBox* s : root->findChildren<ZSpinBox*>())
+        if (!s->property("indicator").toBool()) s->openRange();
+    for (ZDoubleSpinBox* d : root->findChildren<ZDoubleSpinBox*>())
+        if (!d->property("indicator").toBool()) d->openRange();
+}
+
+// A control that comes and goes (a progress line, say) keeps its room while hidden, so that the
+// controls around it stay put when it shows.
+void KeepSpaceWhenHidden(QWidget* root) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->property("keepSpace").toBool()) continue;
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        // An empty label asks for no height: it gets that of one line of its text from the start.
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            const QString text = label->text();
+            label->setText("Xg");
+            label->setMinimumHeight(std::max(label->minimumHeight(), label->sizeHint().height()));
+            label->setText(text);
+        }
+    }
+}
+
 }  // namespace
 
 int LoadPanel(int parent, const char* path, int panelResourceId) {
@@ -202,6 +231,8 @@ int LoadPanel(int parent, const char* path, int panelResourceId) {
     // Numbers show with a "." as in the working files, whatever the user's locale.
     root->setLocale(QLocale::c());
     MakeNumericIndicators(root);
+    OpenNumericRanges(root);
+    KeepSpaceWhenHidden(root);
     NameForAccessibility(root);
     for (QCheckBox* box : root->findChildren<QCheckBox*>()) UiUpdateSwitchText(box);
     if (parentWidget) root->setParent(parentWidget, Qt::Window);

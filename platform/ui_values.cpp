@@ -59,12 +59,12 @@ int SetValue(int panel, int control, const QVariant& v) {
         if (!IsNumber(v)) return UIE_TYPE_MISMATCH;
         if (auto* z = qobject_cast<ZSpinBox*>(s)) z->setNotLoaded(false);
         s->setValue(ToInt(v));
-        UiNoteCommitted(w);
+        UiNoteHeld(w);
     } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
         if (!IsNumber(v)) return UIE_TYPE_MISMATCH;
         if (auto* z = qobject_cast<ZDoubleSpinBox*>(d)) z->setNotLoaded(false);
         d->setValue(v.toDouble());
-        UiNoteCommitted(w);
+        UiNoteHeld(w);
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         if (IsNumber(v)) return UIE_TYPE_MISMATCH;
         e->setText(v.toString());

@@ -46,9 +46,14 @@ class ZTimer : public QWidget {
     bool firing_ = false;
 };
 
-// Numeric controls that tell a user's step (arrow button, arrow key, wheel) from a value the
-// program sets: Qt's valueChanged fires for both. They show numbers with a "." whatever the
-// user's locale, as the module's documents and the working files do.
+// Numeric controls that tell a user's step (arrow button, arrow key) from a value the program
+// sets: Qt's valueChanged fires for both. They show numbers with a "." whatever the user's
+// locale, as the module's documents and the working files do.
+//
+// The allowed range is not Qt's range: Qt drops typed digits its range cannot take ("300" in a
+// 1..247 field becomes 30) and clamps what the program sets. openRange() widens Qt's range so
+// every typed number stays as typed; a value outside the allowed range shows in red, with the
+// range in its tool tip and accessible description, and the page refuses it. Steps stay inside.
 //
 // "Not loaded": the field holds no value from the module. It shows no number (a greyed "----")
 // until the program sets a value or the user types one.
@@ -57,13 +62,27 @@ class ZSpinBox : public QSpinBox {
   public:
     explicit ZSpinBox(QWidget* parent = nullptr);
     void stepBy(int steps) override;
+    void openRange();  // the file's range becomes the allowed one
+    void setAllowedRange(int lo, int hi);
+    int allowedMin() const { return open_ ? lo_ : minimum(); }
+    int allowedMax() const { return open_ ? hi_ : maximum(); }
+    bool outOfRange() const { return value() < allowedMin() || value() > allowedMax(); }
+    void updateRangeMark();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     QString textFromValue(int value) const override;
     bool notLoaded() const { return notLoaded_; }
     void setNotLoaded(bool on);
   signals:
     void stepped();
 
+  protected:
+    StepEnabled stepEnabled() const override;
+
   private:
+    bool open_ = false;
+    int lo_ = 0;
+    int hi_ = 99;
     bool notLoaded_ = false;
 };
 
@@ -81,6 +100,14 @@ class ZDoubleSpinBox : public QDoubleSpinBox {
     void stepBy(int steps) override;
     bool notLoaded() const { return notLoaded_; }
     void setNotLoaded(bool on);
+    void openRange();
+    void setAllowedRange(double lo, double hi);
+    double allowedMin() const { return open_ ? lo_ : minimum(); }
+    double allowedMax() const { return open_ ? hi_ : maximum(); }
+    bool outOfRange() const;
+    void updateRangeMark();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
   signals:
     void stepped();
 
@@ -88,9 +115,13 @@ class ZDoubleSpinBox : public QDoubleSpinBox {
     // Enter on a text the user has not touched keeps the held value, which the text shows
     // rounded.
     void keyPressEvent(QKeyEvent* event) override;
+    StepEnabled stepEnabled() const override;
 
   private:
     int precision_ = 2;
+    bool open_ = false;
+    double lo_ = 0;
+    double hi_ = 99.99;
     bool notLoaded_ = false;
 };
 

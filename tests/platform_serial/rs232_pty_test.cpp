@@ -1,6 +1,7 @@
 // The serial operations over a real line: a pseudo-terminal whose slave is pinned in
 // "COM_Map.txt" and whose master plays the module.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -160,20 +161,31 @@ TEST_F(Rs232Pty, DeviceHeldByAnotherProgramIsBusy) {
     QSerialPort holder(QString::fromStdString(pty.slavePath()));
     ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
     EXPECT_EQ(OpenCom(kPort, "COM5"), kComErrBusy);
-    EXPECT_NE(ComLastErrorText(kPort).find("held by another program"), std::string::npos)
-        << ComLastErrorText(kPort);
+    const std::string cause = ComLastErrorText(kPort);
+    EXPECT_NE(cause.find("held by another program"), std::string::npos) << cause;
+    // The calls made on the port later still name the cause, first.
+    CloseCom(kPort);
+    EXPECT_EQ(FlushOutQ(kPort), kComErrNotOpen);
+    EXPECT_EQ(ComLastErrorText(kPort), cause + "; COM5: the port is not open");
     holder.close();
     EXPECT_EQ(OpenCom(kPort, "COM5"), 0) << ComLastErrorText(kPort);
     EXPECT_EQ(ComLastErrorText(kPort), "");
+    // Once opened, the old cause is gone.
+    CloseCom(kPort);
+    EXPECT_EQ(FlushOutQ(kPort), kComErrNotOpen);
+    EXPECT_EQ(ComLastErrorText(kPort), "COM5: the port is not open");
 }
 
 TEST_F(Rs232Pty, DeviceWithoutPermissionNamesTheDialoutGroup) {
     if (geteuid() == 0) GTEST_SKIP() << "root opens any device";
     ASSERT_EQ(chmod(pty.slavePath().c_str(), 0), 0);
     EXPECT_EQ(OpenCom(kPort, "COM5"), kComErrPermission);
+    // A device no group may open: the usual group of serial adapters, with the command for the
+    // user who ran the tool.
     EXPECT_EQ(ComLastErrorText(kPort), "open " + pty.slavePath() +
                                            ": Permission denied (add your user to the dialout "
-                                           "group)");
+                                           "group: sudo usermod -aG dialout " +
+                                           getpwuid(getuid())->pw_name + ", then log in again)");
 }
 
 TEST_F(Rs232Pty, DeviceThatGoesAwayIsOpenedAgainWhenItIsBack) {
