@@ -62,12 +62,13 @@ std::map<std::string, QString> texts(int panel, bool visibleOnly) {
 }
 
 // Latin words that stay in every language: the parameter mnemonics, channel and output names,
-// PV / Tr / AD, the F4 key, Enter and the product name.
+// PV / Tr / AD, the F4 key, Enter, the product name, the file format CSV and the trend's markers
+// A and B.
 const std::set<QString> kIntentional = {
-    "SV",   "RAMP", "SSV",  "SOP",  "SOFT", "HOP",  "RUN",  "PB",    "TI",   "TD",   "MR",
-    "AR",   "HYS",  "TYPE", "SCAL", "SCAH", "CUT",  "UNIT", "DP",    "LOLT", "HILT", "FILT",
-    "EROP", "SPOF", "PVOF", "PVSE", "CTRL", "OPCT", "OPCH", "OPCL",  "OPHL", "OPLL", "CH",
-    "DO",   "S",    "PV",   "Tr",   "AD",   "PID",  "F",    "Enter", "ZKL"};
+    "SV",   "RAMP", "SSV",  "SOP",  "SOFT",  "HOP",  "RUN",  "PB",   "TI",   "TD",   "MR",   "AR",
+    "HYS",  "TYPE", "SCAL", "SCAH", "CUT",   "UNIT", "DP",   "LOLT", "HILT", "FILT", "EROP", "SPOF",
+    "PVOF", "PVSE", "CTRL", "OPCT", "OPCH",  "OPCL", "OPHL", "OPLL", "CH",   "DO",   "S",    "PV",
+    "Tr",   "AD",   "PID",  "F",    "Enter", "ZKL",  "CSV",  "A",    "B"};
 
 class PanelTexts : public LangPanels {};
 
