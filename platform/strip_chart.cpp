@@ -167,7 +167,9 @@ void ZStripChart::setWindowEnd(qint64 endMs) {
 
 void ZStripChart::setPaused(bool on) {
     if (on && !paused_) pausedLast_ = lastMs_;
+    const bool resumed = paused_ && !on;
     paused_ = on;
+    if (resumed) scrollTo(lastMs_);  // what left the window while paused goes now
     viewChanged();
 }
 

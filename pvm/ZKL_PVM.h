@@ -35,9 +35,9 @@ void PVM_Trend_Break(void);
 // Called as a tick starts: breaks the trend when the last point is older than polling allows.
 void PVM_Trend_Tick_Start(void);
 void PVM_Trend_Reset_State(void);
-// A completed polling cycle (the moment a record line is due, logging on or not): kept for the
-// trend's history and export.
-void PVM_Trend_Cycle(int ok);
+// A completed polling cycle (the moment a record line is due, logging on or not). A cycle that
+// did not go into the records is kept for the trend's history and export.
+void PVM_Trend_Cycle(int ok, bool recorded);
 // The trend's controls: day, span, pause, reset, markers, CSV export.
 int PVM_Trend_Day_F(int panel, int control, int event, void* callbackData, int eventData1,
                     int eventData2);

@@ -131,7 +131,8 @@ std::vector<int> PVM_History_Days(const std::string& dir) {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         int ymd = 0, hour = 0;
-        if (parse_file_name(it->path().filename().string(), &ymd, &hour)) days.insert(ymd);
+        if (it->is_regular_file(ec) && parse_file_name(it->path().filename().string(), &ymd, &hour))
+            days.insert(ymd);
     }
     return std::vector<int>(days.rbegin(), days.rend());
 }
@@ -145,7 +146,9 @@ int PVM_Read_History(const std::string& dir, long long fromMs, long long toMs,
     std::vector<std::pair<long long, fs::path>> files;
     for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         int ymd = 0, hour = 0;
-        if (!parse_file_name(it->path().filename().string(), &ymd, &hour)) continue;
+        if (!it->is_regular_file(ec) ||
+            !parse_file_name(it->path().filename().string(), &ymd, &hour))
+            continue;
         const long long start = local_ms(ymd, hour, 0, 0);
         // An hour that a clock change makes longer still ends within two hours of its start.
         if (start < 0 || start > toMs || start + 2 * kHourMs < fromMs) continue;

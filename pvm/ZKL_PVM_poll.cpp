@@ -42,8 +42,8 @@ void set_interval(double seconds) {
 void advance_channel(int ok) {
     if (gvChan == 4) {
         gvChan = 1;
-        if (gvlog_On) PV_Record(ok);
-        PVM_Trend_Cycle(ok);
+        const bool recorded = gvlog_On && PV_Record(ok) > 0;
+        PVM_Trend_Cycle(ok, recorded);
     } else {
         ++gvChan;
     }

@@ -88,14 +88,15 @@ void chosen_window(long long* from, long long* to) {
     *from = *to - gvTrendSpan * 1000LL;
 }
 
-// The readings of a window: the record lines there, then the cycles of this run that came after
-// the last of them (all of them when nothing was recorded).
+// The readings of a window: the record lines there and the cycles of this run that did not go
+// into the records (logging off, or a line that could not be written), in time order.
 std::vector<PVM_Trend_Row> rows_of(long long from, long long to) {
     std::vector<PVM_Trend_Row> rows;
     PVM_Read_History(PVM_Record_Dir(), from, to, &rows);
-    const long long after = rows.empty() ? from - 1 : rows.back().ms;
     for (const PVM_Trend_Row& r : gvTrendLive)
-        if (r.ms > after && r.ms >= from && r.ms <= to) rows.push_back(r);
+        if (r.ms >= from && r.ms <= to) rows.push_back(r);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const PVM_Trend_Row& a, const PVM_Trend_Row& b) { return a.ms < b.ms; });
     return rows;
 }
 
@@ -145,15 +146,17 @@ void PVM_Trend_Plot(void) {
     gvTrendLastAt = ClockNow();
 }
 
-void PVM_Trend_Cycle(int ok) {
+void PVM_Trend_Cycle(int ok, bool recorded) {
     PVM_Trend_Row row;
     row.ms = GetSystemMsecs() / 1000 * 1000;  // the records' resolution
-    for (int ch = 1; ch <= 4; ++ch) Get_String(ID_PVM_PV(ch), &row.pv[ch - 1]);
-    row.cycle = ok ? "OK" : "NG";
-    gvTrendLive.push_back(row);
-    const auto old = std::find_if(gvTrendLive.begin(), gvTrendLive.end(),
-                                  [&](const auto& r) { return r.ms >= row.ms - kKeepLiveMs; });
-    gvTrendLive.erase(gvTrendLive.begin(), old);
+    if (!recorded) {
+        for (int ch = 1; ch <= 4; ++ch) Get_String(ID_PVM_PV(ch), &row.pv[ch - 1]);
+        row.cycle = ok ? "OK" : "NG";
+        gvTrendLive.push_back(row);
+        const auto old = std::find_if(gvTrendLive.begin(), gvTrendLive.end(),
+                                      [&](const auto& r) { return r.ms >= row.ms - kKeepLiveMs; });
+        gvTrendLive.erase(gvTrendLive.begin(), old);
+    }
     // A new hour may have brought a new day's record file: the day list follows.
     const int hour = static_cast<int>(row.ms / 3600000LL);
     if (hour != gvTrendHourSeen) {
