@@ -19,8 +19,8 @@ namespace {
 
 const char kLangFile[] = "Lang_type.txt";
 const char kHelpTopic[] = "ZKL Configuration.html";
-const char kHelpEN[] = "..\\help\\ZKL Help EN.chm";
-const char kHelpCH[] = "..\\help\\ZKL Help CH.chm";  // both Chinese languages
+const char kHelpEN[] = "help/ZKL Help EN.chm";  // below the program files
+const char kHelpCH[] = "help/ZKL Help CH.chm";  // both Chinese languages
 const int kIdPvSwitch = 0;
 const int kCharsetOfCode[LANG_CODES] = {VAL_DEFAULT_CHARSET, VAL_BIG5_CHARSET, VAL_GB2312_CHARSET};
 
@@ -53,7 +53,7 @@ void Menu_register_callbacks(void) {
 
 void Lang_initial(void) {
     int code = LANG_ENGLISH;
-    if (FILE* f = std::fopen(kLangFile, "r")) {
+    if (FILE* f = std::fopen(Work_File_Path(kLangFile).c_str(), "r")) {
         if (std::fscanf(f, "%d", &code) != 1 || !known_code(code)) code = LANG_ENGLISH;
         std::fclose(f);
     }
@@ -89,7 +89,7 @@ void Com_Set_F(int, int, void*, int) {
 void Help_F(int, int, void*, int) {
     ShowHtmlHelp(nullptr, HH_CLOSE_ALL, nullptr);
     const std::string address =
-        std::string(gvLang == LANG_ENGLISH ? kHelpEN : kHelpCH) + "::/" + kHelpTopic;
+        Program_File_Path(gvLang == LANG_ENGLISH ? kHelpEN : kHelpCH) + "::/" + kHelpTopic;
     ShowHtmlHelp(address.c_str(), HH_DISPLAY_TOPIC, nullptr);
 }
 

@@ -1,16 +1,47 @@
-// Program entry. The tool works with its own directory (bin/ of the installation tree) as the
-// working directory, however it was launched.
+// Program entry. The working files go to the folders of this run (platform/work_dirs.h): beside
+// the program when its folder may be written, else the user's own; however it was launched.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "app/main.h"
+#include "app/start_options.h"
 #include "platform/quit_signals.h"
 #include "platform/ui.h"
+#include "platform/work_dirs.h"
+#include "pvm/ZKL_PVM_panel.h"
+#include "uart/UART_panel.h"
+
+#ifndef ZKL_VERSION
+#define ZKL_VERSION "?"
+#endif
 
 int main(int argc, char** argv) {
+    const StartOptions options = Parse_Start_Options(argc, argv);
+    if (options.help) {
+        std::fputs(Start_Options_Usage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts("zkl-config " ZKL_VERSION);
+        return 0;
+    }
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) std::filesystem::current_path(self.parent_path(), ec);
+    const std::string programDir = ec ? std::string(".") : self.parent_path().string();
+    if (options.paths) {
+        const bool writable = ::access(programDir.c_str(), W_OK) == 0;
+        const auto env = [](const char* name) -> const char* { return std::getenv(name); };
+        std::fputs(Work_Dirs_Text(Work_Dirs_For(programDir, writable, env)).c_str(), stdout);
+        return 0;
+    }
+    std::string why;
+    if (Work_Dirs_Setup(programDir, &why) < 0)
+        std::fprintf(stderr, "zkl-config: %s\n", why.c_str());
 
     InitUserInterface(argc, argv);
     Reset_Tool_State();
@@ -18,5 +49,8 @@ int main(int argc, char** argv) {
     if (Load_All_Panels() < 0) return 1;
     Commu_initial();
     DisplayPanel(gvCommu);
+    // As the user's own clicks would, in the order a user would make them.
+    if (options.pvLog) CallMenuCallback(gvMenu_PVM, PVM_MENU_PV_LOG);
+    if (options.connect) CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, nullptr);
     return Run_Event_Loop();
 }

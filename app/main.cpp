@@ -21,19 +21,20 @@ namespace {
 
 const int kTabControl = 2;  // tab control of the configuration panel
 
-int load_one(const char* path, int* handle) {
-    *handle = LoadPanel(0, path, 1);
+// Panel files are named by their path below the program files ("ui/UART.uir").
+int load_one(const char* name, int* handle) {
+    const std::string path = Program_File_Path(name);
+    *handle = LoadPanel(0, path.c_str(), 1);
     if (*handle >= 0) return 0;
     const std::string why = UiLastErrorText();
-    MessagePopup("ZKL Configuration",
-                 ("Cannot load the panel " + std::string(path) + ":\n" + why).c_str());
+    MessagePopup("ZKL Configuration", ("Cannot load the panel " + path + ":\n" + why).c_str());
     return *handle;
 }
 
 // A panel file that loaded without a part the program needs is as unusable as a missing one.
-int part_missing(const char* path, const std::string& part, int result) {
+int part_missing(const char* name, const std::string& part, int result) {
     MessagePopup("ZKL Configuration",
-                 ("The panel " + std::string(path) + " has no " + part + ".").c_str());
+                 ("The panel " + Program_File_Path(name) + " has no " + part + ".").c_str());
     return result;
 }
 
@@ -43,6 +44,7 @@ void Reset_Tool_State(void) {
     Reset_Shared_State();
     UART_Reset_State();
     PVM_Reset_State();
+    CFG_Reset_State();
     Others_Reset_State();
     Cali_Reset_State();
 }
@@ -51,6 +53,7 @@ int Load_All_Panels(void) {
     RegisterPanelCallback("Commu_F", Commu_F);
     RegisterPanelCallback("ZKL_PVM_F", ZKL_PVM_F);
     UART_register_callbacks();
+    UART_On_Hand_over(PVM_Take_over);
     PVM_register_callbacks();
     CFG_register_callbacks();
     CFG_nav_register_callbacks();
@@ -58,18 +61,18 @@ int Load_All_Panels(void) {
 
     // A panel that cannot be loaded leaves the tool without a window: say which and stop.
     int r;
-    if ((r = load_one("../ui/UART.uir", &gvCommu)) < 0) return r;
-    if ((r = load_one("../ui/ZKL_PVM.uir", &gvZKL_PVM)) < 0) return r;
-    if ((r = load_one("../ui/ZKL_CFG.uir", &gvZKL_CFG)) < 0) return r;
+    if ((r = load_one("ui/UART.uir", &gvCommu)) < 0) return r;
+    if ((r = load_one("ui/ZKL_PVM.uir", &gvZKL_PVM)) < 0) return r;
+    if ((r = load_one("ui/ZKL_CFG.uir", &gvZKL_CFG)) < 0) return r;
 
     gvMenu_PVM = GetPanelMenuBar(gvZKL_PVM);
-    if (gvMenu_PVM < 0) return part_missing("../ui/ZKL_PVM.uir", "menu bar", gvMenu_PVM);
+    if (gvMenu_PVM < 0) return part_missing("ui/ZKL_PVM.uir", "menu bar", gvMenu_PVM);
     gvMenu_CFG = GetPanelMenuBar(gvZKL_CFG);
-    if (gvMenu_CFG < 0) return part_missing("../ui/ZKL_CFG.uir", "menu bar", gvMenu_CFG);
+    if (gvMenu_CFG < 0) return part_missing("ui/ZKL_CFG.uir", "menu bar", gvMenu_CFG);
     int* const pages[] = {&gvCFG, &gvAL, &gvOther, &gvCali};
     for (int i = 0; i < 4; i++) {
         if ((r = GetPanelHandleFromTabPage(gvZKL_CFG, kTabControl, i, pages[i])) < 0)
-            return part_missing("../ui/ZKL_CFG.uir", "tab page " + std::to_string(i), r);
+            return part_missing("ui/ZKL_CFG.uir", "tab page " + std::to_string(i), r);
     }
     return Check_Panel_Controls();
 }

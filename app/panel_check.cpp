@@ -10,6 +10,7 @@
 #include "model/model.h"
 #include "model/shared.h"
 #include "platform/ui.h"
+#include "platform/work_dirs.h"
 #include "pvm/ZKL_PVM_panel.h"
 #include "uart/UART_panel.h"
 
@@ -19,20 +20,20 @@ const int kNumeric = CTRL_KIND_NUMERIC | CTRL_KIND_NUMERIC_INDICATOR;
 
 struct Panel {
     const int* handle;
-    const char* path;
+    const char* path;   // below the program files
     const char* where;  // prefix that names a tab page
 };
 
 const Panel kPanels[] = {
-    {&gvCommu, "../ui/UART.uir", ""},
-    {&gvZKL_PVM, "../ui/ZKL_PVM.uir", ""},
-    {&gvZKL_CFG, "../ui/ZKL_CFG.uir", ""},
-    {&gvCFG, "../ui/ZKL_CFG.uir", "tab page 0: "},
-    {&gvAL, "../ui/ZKL_CFG.uir", "tab page 1: "},
-    {&gvOther, "../ui/ZKL_CFG.uir", "tab page 2: "},
-    {&gvCali, "../ui/ZKL_CFG.uir", "tab page 3: "},
-    {&gvMenu_PVM, "../ui/ZKL_PVM.uir", "menu bar: "},
-    {&gvMenu_CFG, "../ui/ZKL_CFG.uir", "menu bar: "},
+    {&gvCommu, "ui/UART.uir", ""},
+    {&gvZKL_PVM, "ui/ZKL_PVM.uir", ""},
+    {&gvZKL_CFG, "ui/ZKL_CFG.uir", ""},
+    {&gvCFG, "ui/ZKL_CFG.uir", "tab page 0: "},
+    {&gvAL, "ui/ZKL_CFG.uir", "tab page 1: "},
+    {&gvOther, "ui/ZKL_CFG.uir", "tab page 2: "},
+    {&gvCali, "ui/ZKL_CFG.uir", "tab page 3: "},
+    {&gvMenu_PVM, "ui/ZKL_PVM.uir", "menu bar: "},
+    {&gvMenu_CFG, "ui/ZKL_CFG.uir", "menu bar: "},
 };
 
 // Controls the callbacks address by number, outside the registry.
@@ -104,6 +105,7 @@ const Expected kExpected[] = {
     {&gvAL, AL_LINE, CTRL_KIND_RING, "line-setting ring"},
     {&gvAL, AL_ADDR_STATUS, CTRL_KIND_STRING_INDICATOR, "address status"},
     {&gvAL, AL_TIMER, CTRL_KIND_TIMER, "alarm-tab timer"},
+    {&gvAL, AL_ADDR_REASON, CTRL_KIND_STRING_INDICATOR, "address and line-setting reason"},
     {&gvOther, OTHER_OP_TABLE, CTRL_KIND_TABLE, "output test table"},
     {&gvOther, OTHER_OP_AUTO, CTRL_KIND_SWITCH, "output test auto switch"},
     {&gvOther, OTHER_OP_INTERVAL, kNumeric, "output test interval"},
@@ -174,7 +176,7 @@ class Report {
         const Panel* panel = nullptr;
         for (const Panel& p : kPanels)
             if (*p.handle == handle) panel = &p;
-        const std::string path = panel ? panel->path : "?";
+        const std::string path = panel ? Program_File_Path(panel->path) : "?";
         const std::string line = (panel ? panel->where : "") + fault;
         for (auto& [file, lines] : files_) {
             if (file == path) {

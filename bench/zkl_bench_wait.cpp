@@ -1,9 +1,10 @@
 // zkl-bench-wait: what the user waits for, against the floor that the tool's own pauses,
-// intervals and time-outs set: one failed scan step, one whole PV monitor cycle, and a click on
-// Connect until the fourth channel's PV is shown. The real program runs: its panels, its event
-// loop (Run_Event_Loop) and its timers; a thin layer under the serial operations timestamps every
-// request sent and every answer read, and ends the loop once a case has what it needs.
-// Two ways: in process on the virtual clock (time = real time + the virtual time the pauses and
+// intervals and time-outs set: one failed scan step, one whole PV monitor cycle (also with one
+// read unanswered in each, which shows what the silence waited for after a failure costs), and
+// a click on Connect until the fourth channel's PV is shown. The real program runs: its panels, its
+// event loop (Run_Event_Loop) and its timers; a thin layer under the serial operations timestamps
+// every request sent and every answer read, and ends the loop once a case has what it needs. Two
+// ways: in process on the virtual clock (time = real time + the virtual time the pauses and
 // time-outs took, so the tool's own cost shows without waiting the time-outs out) and over a pty
 // to zkl-sim on the real clock. Prints a table and a verdict; not a test.
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 
 #include "app/main.h"
 #include "modbus/Modbus.h"
+#include "model/registers.h"
 #include "model/shared.h"
 #include "platform/clock.h"
 #include "platform/rs232.h"
@@ -285,6 +287,41 @@ void PvCycles(const std::string& path, const Options& o, const char* how,
     out->push_back(res);
 }
 
+// Whole PV monitor cycles where channel 2's Aux read gets no answer each time: the tick goes on
+// at once to the Tr read, which must first wait for the line to fall silent. The part "failed
+// read to next request" is what that silence costs a cycle.
+const int kAuxCh2 = REG_AUX(2);
+void PvCyclesFailing(const std::string& path, const Options& o, const char* how,
+                     std::vector<Result>* out) {
+    Restore(path, 0, 1);
+    gvRecorder.events.clear();
+    const int want = o.cycles + 1;
+    gvRecorder.done = [want](const Recorder& r) { return r.count(true, 3, kDpCh1) >= want; };
+    QTimer click;
+    ScheduleConnectClick(&click, 0.05);
+    const bool complete = RunLoop(want * (kCycleFloor + 2) * 1.5 + 10);
+    gvRecorder.done = nullptr;
+    BackToCommu();
+    Result res{"PV cycle, one read unanswered", how, kCycleFloor + kTimeout, {}, NAN, {}};
+    const auto t = gvRecorder.times(true, 3, kDpCh1);
+    for (size_t i = 1; i < t.size(); i++) res.seconds.push_back(t[i] - t[i - 1]);
+    std::vector<double> after;
+    const auto& ev = gvRecorder.events;
+    for (size_t i = 0; i < ev.size(); i++) {
+        if (!ev[i].sent || ev[i].function != 3 || ev[i].reg != kAuxCh2) continue;
+        // From the end of its read to the next request sent; the reads in between are the
+        // silence being waited for.
+        size_t j = i + 1;
+        while (j < ev.size() && ev[j].sent) j++;
+        const size_t readEnd = j;
+        while (j < ev.size() && !ev[j].sent) j++;
+        if (j < ev.size()) after.push_back(ev[j].at - ev[readEnd].at);
+    }
+    res.parts = {{"failed read to next request", after}};
+    if (!complete) res.what += " (incomplete)";
+    out->push_back(res);
+}
+
 // A click on Connect until the read of channel 4's PV has returned (its text is set next).
 void Connects(const std::string& path, const Options& o, const char* how,
               std::vector<Result>* out) {
@@ -388,6 +425,11 @@ int main(int argc, char** argv) {
         module->setConfigLine(1, 4);
         PvCycles(path, opt, "in process, virtual clock", &results);
         Connects(path, opt, "in process, virtual clock", &results);
+        zklsim::Faults auxLost;
+        auxLost.targeted = {zklsim::FailRead(kAuxCh2)};
+        module->setFaults(auxLost);
+        PvCyclesFailing(path, opt, "in process, virtual clock", &results);
+        module->setFaults({});
         CloseCom(gvCOM);
         Rs232SetBackend(nullptr);
         ClockSetVirtual(false);
@@ -395,20 +437,25 @@ int main(int argc, char** argv) {
     }
     if (opt.pty) {
         Rs232SetBackend(std::make_shared<TimedBackend>(Rs232RealBackend()));
-        for (int address : {254, 1}) {
+        for (int address : {254, 1, 0}) {
             zklsim::Config config;
-            config.address = address;
+            // Address 0 stands for the module at 1 with channel 2's Aux read unanswered.
+            config.address = address == 0 ? 1 : address;
             config.thermal = false;
+            zklsim::Faults faults;
+            if (address == 0) faults.targeted = {zklsim::FailRead(kAuxCh2)};
             SimProcess sim;
             std::string error;
             const std::string link = (root / "bin" / "ttyZKL").string();
-            if (sim.start(opt.sim, SimArgs(link, config, zklsim::Faults()), 10.0, &error) != 0) {
+            if (sim.start(opt.sim, SimArgs(link, config, faults), 10.0, &error) != 0) {
                 std::fprintf(stderr, "zkl-bench-wait: %s\n", error.c_str());
                 status = 1;
                 break;
             }
             if (address == 254) {
                 ScanSteps(link, opt, "pty, real clock", &results);
+            } else if (address == 0) {
+                PvCyclesFailing(link, opt, "pty, real clock", &results);
             } else {
                 PvCycles(link, opt, "pty, real clock", &results);
                 Connects(link, opt, "pty, real clock", &results);

@@ -3,6 +3,7 @@
 #include "cfg/Alarm_COM.h"
 #include "cfg/Alarm_COM_internal.h"
 #include "modbus/Modbus.h"
+#include "model/Search_APIs.h"
 #include "model/model.h"
 #include "model/registers.h"
 #include "model/registry_ids.h"
@@ -22,12 +23,6 @@ constexpr BlockField kFields[] = {
     {4, ID_AL_CODE2, false}, {5, ID_AL_VALUE3, true},
 };
 
-// Decimals the values carry: the DP read for the channel, 1..3; anything else shows and
-// writes the register unscaled.
-int decimals_of(int dp) {
-    return dp >= 1 && dp <= 3 ? dp : 0;
-}
-
 // The DP of alarm channel 0..3; no DP register exists for any other channel.
 int channel_decimals(int channel, int* decimals) {
     *decimals = 0;
@@ -35,7 +30,7 @@ int channel_decimals(int channel, int* decimals) {
     int dp = 0;
     const int r = Mobus_Read(REG_DP(channel + 1), 1, 0.1f, &dp);
     if (r < 0) return r;
-    *decimals = decimals_of(dp);
+    *decimals = DP_decimals(dp);
     return r;
 }
 
@@ -48,7 +43,7 @@ int read_one(int reg, int* value) {
 int Alarm_Field_Value(int id) {
     for (const BlockField& f : kFields) {
         if (f.id != id || !f.scaled) continue;
-        const int p = decimals_of(Get_Ctrl_Attribute(id, ATTR_PRECISION));
+        const int p = DP_decimals(Get_Ctrl_Attribute(id, ATTR_PRECISION));
         return Scaled_To_Raw(Get_double_Value(id), p);
     }
     return Get_int_Value(id);

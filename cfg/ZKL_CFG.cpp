@@ -36,6 +36,10 @@ void CFG_register_callbacks(void) {
     CFG_params_register_callbacks();
 }
 
+void CFG_Reset_State(void) {
+    CFG_Live_Reset_State();
+}
+
 int Read_FW_Version(void) {
     int value = 0;
     int r = Mobus_Read(REG_VERSION, 1, 0.1f, &value);

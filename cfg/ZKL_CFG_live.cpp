@@ -8,13 +8,13 @@
 #include "model/Search_APIs.h"
 #include "model/model.h"
 #include "model/panels.h"
+#include "model/pv_values.h"
 #include "model/registers.h"
 #include "model/registry_ids.h"
 #include "model/scaling.h"
 #include "model/shared.h"
 #include "model/status.h"
 #include "platform/ui.h"
-#include "pvm/ZKL_PVM.h"
 
 namespace {
 
@@ -23,6 +23,15 @@ struct DoSequence {
     unsigned step;
     unsigned pattern;  // 4 bits
 } DO = {0, 1};
+
+// What the program last put into the DO switches. The switches follow the outputs the module
+// reports as long as the user has not ticked them otherwise since, so "Set DO" never switches
+// off an output the user did not touch. The panel starts with all four off.
+int do_switches_set = 0;
+
+// A failed DO write stays on the status field until the next DO action: the PV ticks that go
+// on after it must not cover it with "OK".
+bool do_failed = false;
 
 const double kGoodInterval = 1.0;  // PV timer after a complete cycle
 const double kBadInterval = 3.0;   // after a failed read
@@ -42,14 +51,37 @@ void set_do_lamps(int bits) {
     for (int n = 1; n <= 4; ++n) Set_int_Value(ID_CFG_DO_LAMP(n), (bits >> (n - 1)) & 1);
 }
 
-// The DO switches and the step interval, dimmed while an automatic run owns the outputs.
-void dim_do_controls(int dimmed) {
-    for (int n = 0; n < 4; ++n) SetCtrlAttribute(gvZKL_CFG, CFG_DO_SW1 + n, ATTR_DIMMED, dimmed);
-    SetCtrlAttribute(gvZKL_CFG, CFG_DO_STEP, ATTR_DIMMED, dimmed);
+int do_switches(void) {
+    int bits = 0;
+    for (int n = 0; n < 4; ++n) {
+        int on = 0;
+        GetCtrlVal(gvZKL_CFG, CFG_DO_SW1 + n, &on);
+        if (on) bits |= 1 << n;
+    }
+    return bits;
+}
+
+void follow_outputs(int outputs) {
+    if (do_switches() != do_switches_set) return;  // the user's ticks wait for "Set DO"
+    for (int n = 0; n < 4; ++n) SetCtrlVal(gvZKL_CFG, CFG_DO_SW1 + n, (outputs >> n) & 1);
+    do_switches_set = outputs & 0xF;
 }
 
 void stop_do_timer(void) {
     SetCtrlAttribute(gvZKL_CFG, CFG_DO_TIMER, ATTR_ENABLED, 0);
+}
+
+void do_failure(void) {
+    do_failed = true;
+    show("NG", VAL_RED);
+    stop_do_timer();
+    CFG_Resume_PV();
+}
+
+// The DO switches and the step interval, dimmed while an automatic run owns the outputs.
+void dim_do_controls(int dimmed) {
+    for (int n = 0; n < 4; ++n) SetCtrlAttribute(gvZKL_CFG, CFG_DO_SW1 + n, ATTR_DIMMED, dimmed);
+    SetCtrlAttribute(gvZKL_CFG, CFG_DO_STEP, ATTR_DIMMED, dimmed);
 }
 
 // The PV text; a DP outside 0..3 divides by nothing, as the parameter fields do.
@@ -72,10 +104,17 @@ bool read_live(int ch) {
     for (int bit = 0; bit < 4; ++bit) Set_int_Value(ID_CFG_LAMP(bit), (status >> bit) & 1);
     if (Mobus_Read(REG_DO, 1, 0.1f, &outputs) < 0) return false;
     set_do_lamps(outputs);
+    follow_outputs(outputs);
     return true;
 }
 
 }  // namespace
+
+void CFG_Live_Reset_State(void) {
+    DO = {0, 1};
+    do_switches_set = 0;
+    do_failed = false;
+}
 
 void CFG_Pause_PV(void) {
     SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, 0);
@@ -99,7 +138,7 @@ int R_PV_F(int, int, int event, void*, int, int) {
     if (event != EVENT_TIMER_TICK) return 0;
     const int ch = gvChan >= 1 && gvChan <= 4 ? gvChan : 1;
     const bool ok = read_live(ch);
-    show(ok ? "OK" : "NG", ok ? VAL_DK_GREEN : VAL_RED);
+    show(ok && !do_failed ? "OK" : "NG", ok && !do_failed ? VAL_DK_GREEN : VAL_RED);
     // Polling goes on at the slower rate until a whole cycle succeeds again.
     SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_INTERVAL, ok ? kGoodInterval : kBadInterval);
     return 0;
@@ -107,6 +146,7 @@ int R_PV_F(int, int, int event, void*, int, int) {
 
 int DO_set_F(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
+    do_failed = false;
     CFG_Pause_PV();
     SetCtrlAttribute(gvZKL_CFG, CFG_DO_TIMER, ATTR_ENABLED, 1);
     return 0;
@@ -114,6 +154,7 @@ int DO_set_F(int, int, int event, void*, int, int) {
 
 int At_DO_btn_F(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
+    do_failed = false;
     CFG_Pause_PV();
     dim_do_controls(1);
     double step = 1.0;
@@ -131,11 +172,9 @@ int T_W_DO_F(int, int, int event, void*, int, int) {
     if (automatic) {
         if (DO.step < kLastWriteStep) {
             set_do_lamps(0);
+            // A failure stops the run where it is; the panel's PV reading goes on.
             if (Mobus_Write(REG_DO, static_cast<int>(DO.pattern), 0.2f) < 0) {
-                // The run stops where it is; the panel's PV reading must not stop with it.
-                show("NG", VAL_RED);
-                stop_do_timer();
-                CFG_Resume_PV();
+                do_failure();
                 return 0;
             }
             if (DO.step < 4) Set_int_Value(ID_CFG_DO_LAMP(static_cast<int>(DO.step) + 1), 1);
@@ -152,19 +191,16 @@ int T_W_DO_F(int, int, int event, void*, int, int) {
         return 0;
     }
 
-    // The DO switches, once. This also ends a run whose auto switch was turned off, so the
-    // controls the run dimmed come back.
-    int s[4] = {};
-    for (int n = 0; n < 4; ++n) GetCtrlVal(gvZKL_CFG, CFG_DO_SW1 + n, &s[n]);
-    const int bits = (s[0] ? 1 : 0) | (s[1] ? 2 : 0) | (s[2] ? 4 : 0) | (s[3] ? 8 : 0);
+    // The DO switches, once. This also ends a run whose auto switch was turned off; what the
+    // run dimmed stays dimmed until an automatic run ends.
+    const int bits = do_switches();
     stop_do_timer();
-    dim_do_controls(0);
     if (Mobus_Write(REG_DO, bits, 0.1f) < 0) {
-        show("NG", VAL_RED);
-        CFG_Resume_PV();
+        do_failure();
         return 0;
     }
     set_do_lamps(bits);
+    do_switches_set = bits;
     CFG_Resume_PV();
     show("OK", VAL_DK_GREEN);
     return 0;

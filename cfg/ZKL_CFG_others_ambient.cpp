@@ -56,7 +56,7 @@ int Save_Temper_around(double value) {
 }
 
 int Restore_Temper_around(void) {
-    std::FILE* f = std::fopen(kFile, "r");
+    std::FILE* f = std::fopen(Work_File_Path(kFile).c_str(), "r");
     if (!f) return -1;
     char text[128];
     const size_t n = std::fread(text, 1, sizeof text - 1, f);

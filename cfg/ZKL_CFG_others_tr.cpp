@@ -42,10 +42,18 @@ bool show_tr_and_offset(int panel, int* tr, int* offset) {
     return false;
 }
 
+// A written offset shows at once: the indicator would otherwise keep the old one until the
+// next read.
+int write_offset(int panel, int raw) {
+    const int r = Mobus_Write(REG_TR_OFFSET, raw, kWait);
+    if (r >= 0) SetCtrlVal(panel, OTHER_TR_OFFSET, static_cast<double>(Raw_To_Scaled(raw, 1)));
+    return r;
+}
+
 int write_typed_offset(int panel) {
     double value = 0;
     GetCtrlVal(panel, OTHER_TR_NEW, &value);
-    return Mobus_Write(REG_TR_OFFSET, Scaled_To_Raw(value, 1), kWait);
+    return write_offset(panel, Scaled_To_Raw(value, 1));
 }
 
 // A switch's timer on or off. The PV timer pauses while the switch is on (each good tick lets
@@ -142,8 +150,7 @@ int Auto_Tr_T_F(int panel, int, int event, void*, int, int) {
     double ambient = 0;
     GetCtrlVal(panel, OTHER_AMBIENT, &ambient);
     int wanted = 0;
-    if (Auto_Tr_New_Offset(tr, offset, ambient, &wanted) &&
-        Mobus_Write(REG_TR_OFFSET, wanted, kWait) < 0) {
+    if (Auto_Tr_New_Offset(tr, offset, ambient, &wanted) && write_offset(panel, wanted) < 0) {
         Other_Status("NG", VAL_RED);
         return 0;
     }

@@ -66,6 +66,7 @@ enum {
     AL_LINE = 36,         // line-setting ring, item index = line-setting code 0..15
     AL_ADDR_STATUS = 37,  // address status field
     AL_TIMER = 38,        // alarm-tab timer
+    AL_ADDR_REASON = 39,  // why the last address or line-setting change went as it did
 };
 
 // On the Test & Setting page (gvOther).

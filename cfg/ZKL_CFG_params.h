@@ -19,8 +19,7 @@ int Read_All_Paras(int channel);
 // DP none (its values are not divided, so they must not be multiplied back either).
 void change_some_ctrls_PRECISION(int dp);
 float change_Rd_datas_PRECISION(int id, int raw, int dp);
-// Decimals the DP-dependent fields show for a DP.
-int Paras_DP_decimals(int dp);
+// (DP_decimals of model/Search_APIs.h gives the decimals a DP shows.)
 
 // Writing ("W_Paras_list.txt", "W_Paras_Sel_list.txt", "W_S_Para.txt" and the error records).
 int Write_all_Paras(int channel);
@@ -54,3 +53,5 @@ int T_W_DO_F(int panel, int control, int event, void* callbackData, int eventDat
 // own is pending and starts it again at the end, when the PV read switch is on.
 void CFG_Pause_PV(void);
 void CFG_Resume_PV(void);
+// The DO sequence, what the DO switches were last set to and a DO failure still shown.
+void CFG_Live_Reset_State(void);

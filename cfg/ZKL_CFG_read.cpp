@@ -41,12 +41,8 @@ void write_read_list(int channel, const int* raw) {
 
 }  // namespace
 
-int Paras_DP_decimals(int dp) {
-    return dp >= 1 && dp <= 3 ? dp : 0;
-}
-
 void change_some_ctrls_PRECISION(int dp) {
-    const int decimals = Paras_DP_decimals(dp);
+    const int decimals = DP_decimals(dp);
     for (int offset : kDpOffsets) {
         const int id = ID_PARA(offset);
         if (Get_Ctrl_Attribute(id, ATTR_PRECISION) == decimals) continue;  // nothing to redo
@@ -60,7 +56,7 @@ float change_Rd_datas_PRECISION(int id, int raw, int dp) {
     const int offset = id - PARAS_FIRST_ID;
     const ParaInfo* p = Paras_info(offset);
     if (!p || p->is_int) return static_cast<float>(To_Signed16(raw));
-    const int decimals = p->decimals == PARAS_DECIMALS_DP ? Paras_DP_decimals(dp) : p->decimals;
+    const int decimals = p->decimals == PARAS_DECIMALS_DP ? DP_decimals(dp) : p->decimals;
     return Raw_To_Scaled(raw, decimals);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cfg/ZKL_CFG_params.h"
+#include "langs/langs_API_DB.h"
 #include "modbus/Modbus.h"
 #include "model/Search_APIs.h"
 #include "model/model.h"
@@ -11,6 +12,7 @@
 #include "model/registry_ids.h"
 #include "model/scaling.h"
 #include "model/shared.h"
+#include "model/work_files.h"
 #include "platform/ui.h"
 
 int gvCtrl = 0;
@@ -24,7 +26,7 @@ const int kWritable = PARAS_COUNT - 1;
 // "W_Paras_Err.txt" / "W_S_Para_Err.txt": the failed write. The value as hex shows a negative
 // one in full (-100 reads 0xffffff9c).
 void write_error_record(const char* name, int code, int reg, int value) {
-    FILE* f = std::fopen(name, "w");
+    FILE* f = std::fopen(Work_File_Path(name).c_str(), "w");
     if (!f) return;
     std::fprintf(f, "gr = %d\naddr = 0x%02x\ndata = 0x%02x\n", code, reg,
                  static_cast<unsigned>(value));
@@ -42,13 +44,6 @@ std::string mnemonic(int offset) {
     return name;
 }
 
-// The offset of a parameter control, -1 for any other control.
-int offset_of(int control) {
-    for (int k = 0; k < PARAS_COUNT; ++k)
-        if (Paras_info(k)->control == control) return k;
-    return -1;
-}
-
 }  // namespace
 
 int Paras_field_value(int offset) {
@@ -63,8 +58,8 @@ int Paras_field_value(int offset) {
 int Write_all_Paras(int channel) {
     const int base = REG_PARAS(channel);
     const int select = Get_int_Value(ID_SELECT_MODE);
-    FILE* list =
-        select ? std::fopen("W_Paras_Sel_list.txt", "a") : std::fopen("W_Paras_list.txt", "w");
+    FILE* list = select ? std::fopen(Work_File_Path("W_Paras_Sel_list.txt").c_str(), "a")
+                        : std::fopen(Work_File_Path("W_Paras_list.txt").c_str(), "w");
     if (list) std::fprintf(list, select ? "Write select: Ch%d\n" : "Write all: Ch%d\n", channel);
 
     // Writes the parameter at offset k; on failure records it and gives the code.
@@ -109,9 +104,9 @@ int Write_all_Paras(int channel) {
 }
 
 int Write_single_Paras(int channel) {
-    const int offset = offset_of(gvCtrl);
+    const int offset = Paras_offset_of_control(gvCtrl);
     if (offset < 0) return -1;  // no parameter field committed
-    FILE* list = std::fopen("W_S_Para.txt", "w");
+    FILE* list = std::fopen(Work_File_Path("W_S_Para.txt").c_str(), "w");
     // A new DP re-precisions the DP-dependent fields before anything goes out.
     if (offset == PARAS_DP_OFFSET) change_some_ctrls_PRECISION(Get_int_Value(ID_PARA(offset)));
     const int reg = Search_address_from_Ctrl(gvCtrl, channel);
@@ -132,10 +127,9 @@ int W_Sel_click_F(int panel, int control, int event, void*, int, int) {
     // Entering select mode preselects the current channel.
     Set_int_Value(ID_CH_TICK(gvChan), on);
     for (int n = 1; n <= 4; ++n) Set_Ctrl_Attribute(ID_CH_TICK(n), ATTR_VISIBLE, on);
-    static const char* const kSelect[3] = {"Write select", "寫入選擇通道", "写入选择通道"};
-    static const char* const kToChannel[3] = {"Write to CH", "寫入至通道", "写入至通道"};
-    const int lang = gvLang >= 0 && gvLang <= 2 ? gvLang : 0;
-    Set_Ctrl_Attribute_TEXT(ID_WRITE_BTN, ATTR_LABEL_TEXT, on ? kSelect[lang] : kToChannel[lang]);
+    const char* label = Write_button_text(on, gvLang);
+    Set_Ctrl_Attribute_TEXT(ID_WRITE_BTN, ATTR_LABEL_TEXT,
+                            label ? label : Write_button_text(on, 0));
     if (!on)
         for (int k = 0; k < PARAS_COUNT; ++k)
             Set_Ctrl_Attribute(ID_PARA(k), ATTR_TEXT_BGCOLOR, PARAS_UNMARKED);

@@ -13,8 +13,10 @@
 
 #include "platform/clock.h"
 #include "platform/rs232.h"
+#include "platform/work_dirs.h"
 
 extern std::string gvMobus_Error;  // Modbus_io.cpp
+extern int gvMobus_Exception;      // Modbus_io.cpp
 
 namespace {
 
@@ -28,6 +30,11 @@ constexpr int kRequestLength = 8;
 // 125 registers give 2 * 125 + 5 = 255 bytes.
 constexpr int kMaxFrame = 255;
 constexpr int kMaxReadCount = (kMaxFrame - 5) / 2;
+// After an answer that failed, the line must be silent this long before the next request goes
+// out: the rest of a late answer is dropped then, not taken for the next request's answer. At
+// most kSettleMaxSeconds are spent waiting for it (a line that never falls silent).
+constexpr double kQuietSeconds = 0.3;
+constexpr double kSettleMaxSeconds = 1.0;
 
 // The record is built in memory and written to the file once the transaction ends; the file
 // itself is opened during the pause, where it costs the caller nothing.
@@ -35,6 +42,7 @@ struct Record {
     std::string text;
     int fd = -1;         // the record file, once opened
     off_t oldSize = -1;  // its length when opened; -1 unknown
+    bool sent = false;   // the request went out, so a failure may leave an answer on its way
     Record() = default;
     Record(const Record&) = delete;
     Record& operator=(const Record&) = delete;
@@ -77,7 +85,7 @@ void dump_hex(Record* r, const char* title, const unsigned char* bytes, int coun
 // Opens the record file for writing, creating it, and notes its length; fd -1 when it cannot
 // be written.
 void open_record_file(Record* r) {
-    r->fd = ::open(kRecordFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    r->fd = ::open(Work_File_Path(kRecordFile).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     struct stat st {};
     r->oldSize = r->fd >= 0 && ::fstat(r->fd, &st) == 0 ? st.st_size : -1;
 }
@@ -114,6 +122,7 @@ int close_record(Record* r, int result) {
 // The same failure in words, for the status panels; kept until the next transaction.
 int fail(Record* r, int result, std::string why) {
     gvMobus_Error = std::move(why);
+    if (r->sent) ComMarkUnsettled(gvCOM);
     return close_record(r, result);
 }
 
@@ -188,6 +197,11 @@ int Verify_CRC_16(const unsigned char* frame, int length) {
 // - The receive buffer is zeroed before the read, so after a short read the Rx dumps show 0x00
 //   at the positions nothing arrived for.
 // - A null result pointer on a read stores nothing (the checks and the record are unchanged).
+// - A read answer must come from the slave asked, to the function asked, with 2 bytes per
+//   register asked: on a line with several modules, or after a late answer, a frame of the
+//   right length and CRC can still be another request's. Such an answer returns -5 with the
+//   plain dumps and "Verify answer error slave=%d fc=%d bytes=%d". A write's echo check already
+//   covers its slave and function; only the reason names which differs.
 int Mobus_RW_datas(int slave_id, int function_code, int start_register, int count_or_value,
                    float wait_seconds, int* result) {
     // Request: slave, function, start register and count or value high byte first, then the CRC
@@ -225,6 +239,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
 
     // The file holds the latest transaction only.
     Record rec;
+    gvMobus_Exception = 0;
 
     if (rx_length == 0) {
         if (is_read)
@@ -236,7 +251,10 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
                             : wording("function code %d not supported", function_code));
     }
 
-    // A late or partial answer of an earlier transaction is discarded here.
+    // A late or partial answer of an earlier transaction is discarded here: after a failure the
+    // line is first let fall silent, then both queues are flushed. A port error here shows again
+    // in the flush, which reports it.
+    (void)ComSettle(gvCOM, kQuietSeconds, kSettleMaxSeconds);
     int status = FlushOutQ(gvCOM);
     if (status < 0) {
         record_status(&rec, "FlushOutQ error r=%d\n", status);
@@ -248,6 +266,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         return fail(&rec, status, port_reason(status));
     }
 
+    rec.sent = true;
     const int written = ComWrt(gvCOM, reinterpret_cast<const char*>(tx), kRequestLength);
     if (written != kRequestLength) {
         dump_plain(&rec, "Modbus Tx:", tx, kRequestLength);
@@ -281,7 +300,10 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         else
             why = wording("incomplete answer: %d of %d bytes", n, rx_length);
         if (n == 5) {
-            // Exception answer: slave, fc + 0x80, exception code, CRC (not examined).
+            // Exception answer: slave, fc + 0x80, exception code, CRC. Only a whole one from the
+            // slave asked counts as a refusal; the record names any.
+            if (rx[0] == tx[0] && rx[1] == (tx[1] | 0x80) && Verify_CRC_16(rx, 5) > 0)
+                gvMobus_Exception = rx[2];
             if (rx[1] >= 0x80) {
                 record_status(&rec, "Error Number: %02x\n", rx[1]);
                 switch (rx[2]) {
@@ -315,26 +337,46 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
         return fail(&rec, -2, wording("wrong CRC in the answer from slave %d", slave_id & 0xFF));
     }
 
+    // An answer from another slave, or to another function, is not this request's answer.
+    const int slave = slave_id & 0xFF;
+    std::string stranger;
+    if (rx[0] != tx[0])
+        stranger = wording("answer from slave %d, not slave %d", rx[0], slave);
+    else if (rx[1] != tx[1])
+        stranger = wording("answer to function %d, not function %d", rx[1], tx[1]);
+
     if (is_read) {
-        // The byte count is not compared with the request: the exact length and the CRC are the
-        // check. Values are unsigned 16-bit, high byte first, never more than were asked for.
+        // Values are unsigned 16-bit, high byte first, exactly as many as were asked for.
         const int byte_count = rx[2];
-        if (byte_count < 2) {
+        if (stranger.empty() && byte_count < 2) {
             dump_plain(&rec, "Modbus Rx:", rx, rx_length);
             record_status(&rec, "Number of bytes=%d\n", byte_count);
             return fail(&rec, -3, wording("answer with a byte count of %d", byte_count));
         }
-        int values = byte_count / 2;
-        if (values > count_or_value) values = count_or_value;
+        if (stranger.empty() && byte_count != 2 * count_or_value)
+            stranger =
+                wording("answer with a byte count of %d, not %d", byte_count, 2 * count_or_value);
+        if (!stranger.empty()) {
+            dump_plain(&rec, "Modbus Tx:", tx, kRequestLength);
+            dump_plain(&rec, "Modbus Rx:", rx, rx_length);
+            char line[96];
+            std::snprintf(line, sizeof line, "Verify answer error slave=%d fc=%d bytes=%d\n", rx[0],
+                          rx[1], byte_count);
+            record(&rec, line);
+            return fail(&rec, -5, stranger);
+        }
         if (result)
-            for (int i = 0; i < values; i++) result[i] = (rx[3 + 2 * i] << 8) | rx[4 + 2 * i];
+            for (int i = 0; i < count_or_value; i++)
+                result[i] = (rx[3 + 2 * i] << 8) | rx[4 + 2 * i];
     } else {
         // A true echo carries the request's CRC bytes; any changed byte changes them.
         if (rx[rx_length - 2] != tx[6] || rx[rx_length - 1] != tx[7]) {
             dump_hex(&rec, "Modbus Tx: (HEX)\n", tx, kRequestLength);
             dump_hex(&rec, "Modbus Rx: (HEX)\n", rx, rx_length);
             record(&rec, kEchoMismatch);
-            return fail(&rec, -4, "wrong echo: the answer is not the request written back");
+            return fail(&rec, -4,
+                        stranger.empty() ? "wrong echo: the answer is not the request written back"
+                                         : stranger);
         }
     }
 

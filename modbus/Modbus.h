@@ -19,13 +19,20 @@ int Verify_CRC_16(const unsigned char* frame, int length);
 
 // One request and its answer on port gvCOM, recorded in "Mobus_Error .txt".
 // Returns 1 on success; -1 no complete answer; -2 bad CRC; -3 read byte count below 2; -4 write
-// answer is not the echo; another negative value is the serial library's own status.
+// answer is not the echo; -5 a read answer from another slave, to another function or with
+// another byte count than asked for; another negative value is the serial library's own status.
+// After a failure the next transaction first lets the line fall silent, so that a late answer
+// is never taken for a later request's.
 int Mobus_RW_datas(int slave_id, int function_code, int start_register, int count_or_value,
                    float wait_seconds, int* result);
 
 // Why the last transaction failed, in words a technician can act on ("no answer from slave 1
 // on COM3 within the 1.0 s time-out", "COM3: the port is not open"); empty after a success.
 const std::string& Mobus_Last_Error_Text(void);
+
+// The exception code the module answered the last transaction with (a refusal: the request was
+// not carried out); 0 when it ended any other way, a lost or garbled answer included.
+int Mobus_Last_Exception(void);
 
 // The two requests the tool makes, at slave gvID, with the results of Mobus_RW_datas: count
 // holding registers from start_register into values, or value into one register (its low 16

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "model/Search_APIs.h"
 #include "model/shared.h"
+#include "model/work_files.h"
 #include "platform/ui.h"
 
 namespace {
@@ -20,7 +22,7 @@ int found(int* ctrl, int handle, int control) {
 // toolkit call rejects.
 int unknown(int id, int* ctrl) {
     MessagePopup("search_Handle_Ctrl() ", "unknown");
-    if (FILE* f = std::fopen("Ctrl_Error.txt", "w")) {
+    if (FILE* f = std::fopen(Work_File_Path("Ctrl_Error.txt").c_str(), "w")) {
         std::fprintf(f, "%d", id);
         std::fclose(f);
     }
@@ -32,6 +34,8 @@ int unknown(int id, int* ctrl) {
 // One line per id, laid out as the table it is.
 // clang-format off
 int search_Handle_Ctrl(int id, int* ctrl) {
+    // Parameters page: the 32 parameter fields, id = 28 + register offset, from the register map.
+    if (const ParaInfo* p = Paras_info(id - PARAS_FIRST_ID)) return found(ctrl, gvCFG, p->control);
     switch (id) {
         // Configuration panel: PV read switch.
         case 0: return found(ctrl, gvZKL_CFG, 20);
@@ -69,39 +73,6 @@ int search_Handle_Ctrl(int id, int* ctrl) {
         case 25: return found(ctrl, gvZKL_CFG, 17);
         case 26: return found(ctrl, gvZKL_CFG, 15);
         case 27: return found(ctrl, gvZKL_CFG, 13);
-        // Parameters page: the 32 parameter fields, id = 28 + register offset.
-        case 28: return found(ctrl, gvCFG, 38);  // SV
-        case 29: return found(ctrl, gvCFG, 39);  // RAMP
-        case 30: return found(ctrl, gvCFG, 43);  // SSV
-        case 31: return found(ctrl, gvCFG, 40);  // SOP
-        case 32: return found(ctrl, gvCFG, 41);  // SOFT
-        case 33: return found(ctrl, gvCFG, 42);  // HOP
-        case 34: return found(ctrl, gvCFG, 44);  // RUN
-        case 35: return found(ctrl, gvCFG, 32);  // PB
-        case 36: return found(ctrl, gvCFG, 33);  // TI
-        case 37: return found(ctrl, gvCFG, 34);  // TD
-        case 38: return found(ctrl, gvCFG, 35);  // MR
-        case 39: return found(ctrl, gvCFG, 37);  // AR
-        case 40: return found(ctrl, gvCFG, 36);  // HYS
-        case 41: return found(ctrl, gvCFG, 14);  // TYPE
-        case 42: return found(ctrl, gvCFG, 23);  // SCAL
-        case 43: return found(ctrl, gvCFG, 24);  // SCAH
-        case 44: return found(ctrl, gvCFG, 28);  // CUT
-        case 45: return found(ctrl, gvCFG, 16);  // UNIT
-        case 46: return found(ctrl, gvCFG, 17);  // DP
-        case 47: return found(ctrl, gvCFG, 25);  // LOLT
-        case 48: return found(ctrl, gvCFG, 26);  // HILT
-        case 49: return found(ctrl, gvCFG, 22);  // FILT
-        case 50: return found(ctrl, gvCFG, 31);  // EROP
-        case 51: return found(ctrl, gvCFG, 27);  // SPOF
-        case 52: return found(ctrl, gvCFG, 29);  // PVOF
-        case 53: return found(ctrl, gvCFG, 30);  // PVSE
-        case 54: return found(ctrl, gvCFG, 15);  // CTRL
-        case 55: return found(ctrl, gvCFG, 2);   // OPCT
-        case 56: return found(ctrl, gvCFG, 3);   // OPCH
-        case 57: return found(ctrl, gvCFG, 4);   // OPCL
-        case 58: return found(ctrl, gvCFG, 5);   // OPHL
-        case 59: return found(ctrl, gvCFG, 13);  // OPLL
         // Alarm & Commu. page: alarm fields.
         case 60: return found(ctrl, gvAL, 6);   // alarm channel
         case 61: return found(ctrl, gvAL, 7);   // first value

@@ -45,7 +45,7 @@ int write_in_place(const char* name, const std::string& content, std::string* wh
 // link is followed, so the file it names is the one replaced.
 int Write_Work_File(const char* name, const std::string& content, std::string* why) {
     std::error_code ec;
-    std::filesystem::path target(name);
+    std::filesystem::path target(Work_File_Path(name));
     if (std::filesystem::is_symlink(target, ec)) {
         const auto resolved = std::filesystem::weakly_canonical(target, ec);
         if (!ec) target = resolved;
@@ -73,7 +73,7 @@ int Write_Work_File(const char* name, const std::string& content, std::string* w
 
 int Read_Work_Lines(const char* name, std::vector<std::string>* lines) {
     lines->clear();
-    std::FILE* f = std::fopen(name, "r");
+    std::FILE* f = std::fopen(Work_File_Path(name).c_str(), "r");
     if (!f) return -1;
     std::string line;
     int c;
@@ -90,7 +90,7 @@ int Read_Work_Lines(const char* name, std::vector<std::string>* lines) {
 }
 
 int Read_Work_Int(const char* name, int* value) {
-    std::FILE* f = std::fopen(name, "r");
+    std::FILE* f = std::fopen(Work_File_Path(name).c_str(), "r");
     if (!f) return -1;
     const bool ok = std::fscanf(f, "%d\n", value) == 1;
     std::fclose(f);

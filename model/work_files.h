@@ -1,9 +1,11 @@
-// The working files in the working directory: rewritten whole, read back whole. Failures go
-// back to the caller, who decides where the reason is shown.
+// The working files, by name, in the folders of this run (platform/work_dirs.h): rewritten
+// whole, read back whole. Failures go back to the caller, who decides where the reason is shown.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "platform/work_dirs.h"  // Work_File_Path: where a working file of this run is
 
 // Replaces the file whole with content, or leaves it as it was: the content goes to
 // "<name>.tmp" beside it, is flushed to the disk and renamed over it. 0, or -1 with the reason

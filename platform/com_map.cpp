@@ -17,11 +17,13 @@
 
 #include "platform/com_map_names.h"
 #include "platform/com_map_system.h"
+#include "platform/port_name.h"
 #include "platform/serial_path.h"
+#include "platform/work_dirs.h"
 
 namespace {
 
-constexpr const char* kMapFile = "COM_Map.txt";
+constexpr const char* kMapName = "COM_Map.txt";
 constexpr int kMaxPort = 256;
 
 struct MapLine {
@@ -52,7 +54,8 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-// "COM<n>=<absolute path>", blanks allowed around both parts. Anything else yields number 0.
+// "COM<n>=<absolute path>" or "COM<n>=tcp://HOST:PORT", blanks allowed around both parts.
+// Anything else yields number 0.
 MapLine parse_line(const std::string& text) {
     MapLine line;
     line.text = text;
@@ -69,7 +72,9 @@ MapLine parse_line(const std::string& text) {
     if (i >= t.size() || t[i] != '=') return line;
     // A relative path would change meaning with the working directory.
     const std::string path = trim(t.substr(i + 1));
-    if (path.empty() || path[0] != '/') return line;
+    const PortKind kind = ParsePortName(path).kind;
+    if (kind != PortKind::kDevice && kind != PortKind::kTcp && kind != PortKind::kRfc2217)
+        return line;
     line.number = n;
     line.path = path;
     return line;
@@ -80,15 +85,19 @@ std::string working_dir() {
     return std::filesystem::current_path(ec).string();
 }
 
+std::string map_path() {
+    return Work_File_Path(kMapName);
+}
+
 // Whole content of the map in *content. False, with the reason in gvComMapReadError, when the
 // file exists but cannot be read (no permission, a folder, a link to nothing); an absent file
 // reads as empty.
 bool read_map_file(std::string* content) {
     gvComMapReadError.clear();
     struct stat st {};
-    if (lstat(kMapFile, &st) != 0 && errno == ENOENT) return true;
+    if (lstat(map_path().c_str(), &st) != 0 && errno == ENOENT) return true;
     int err = 0;
-    const int fd = open(kMapFile, O_RDONLY | O_CLOEXEC);
+    const int fd = open(map_path().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) err = errno;
     while (fd >= 0) {
         char buf[4096];
@@ -101,7 +110,7 @@ bool read_map_file(std::string* content) {
     if (fd >= 0) close(fd);
     if (!err) return true;
     content->clear();
-    gvComMapReadError = std::string("read ") + kMapFile + ": " + std::strerror(err) +
+    gvComMapReadError = std::string("read ") + kMapName + ": " + std::strerror(err) +
                         " (left as it is; ports found are numbered for this run only)";
     return false;
 }
@@ -144,15 +153,15 @@ std::vector<MapLine> read_map(bool* readable = nullptr) {
 bool write_map(const std::vector<MapLine>& lines) {
     std::string content;
     for (const MapLine& line : lines) content += line.text + "\n";
-    std::string temp = std::string(kMapFile) + ".XXXXXX";
+    std::string temp = map_path() + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
-        gvComMapError = std::string("write ") + kMapFile + ": " + std::strerror(errno);
+        gvComMapError = std::string("write ") + kMapName + ": " + std::strerror(errno);
         return false;
     }
     // mkstemp makes the file private; the map keeps the mode it had.
     struct stat old {};
-    fchmod(fd, stat(kMapFile, &old) == 0 ? (old.st_mode & 07777) : 0644);
+    fchmod(fd, stat(map_path().c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     size_t done = 0;
     int err = 0;
     while (done < content.size()) {
@@ -166,15 +175,23 @@ bool write_map(const std::vector<MapLine>& lines) {
     }
     if (!err && fsync(fd) != 0) err = errno;
     if (close(fd) != 0 && !err) err = errno;
-    if (!err && std::rename(temp.c_str(), kMapFile) != 0) err = errno;
+    if (!err && std::rename(temp.c_str(), map_path().c_str()) != 0) err = errno;
     if (err) {
         unlink(temp.c_str());
-        gvComMapError = std::string("write ") + kMapFile + ": " + std::strerror(err);
+        gvComMapError = std::string("write ") + kMapName + ": " + std::strerror(err);
         return false;
     }
     gvComMapError.clear();
     gvComMapUnsaved.clear();
     return true;
+}
+
+// One server under two numbers is listed once: the scheme's case aside, the same text is the
+// same server. (Whether a name and an address are one host is the resolver's business.)
+std::string net_key(const std::string& path) {
+    const PortName name = ParsePortName(path);
+    if (name.kind == PortKind::kInvalid) return {};
+    return (name.kind == PortKind::kTcp ? "tcp://" : "rfc2217://") + NetPortAddress(name);
 }
 
 int lowest_free(const std::vector<MapLine>& lines) {
@@ -201,10 +218,12 @@ std::vector<PresentPort> ComEnumeratePresent() {
 std::vector<PresentPort> ComEnumerateFrom(const std::vector<SystemSerialPort>& ports) {
     bool readable = true;
     std::vector<MapLine> lines = read_map(&readable);
-    // Canonical path of each mapping whose device exists.
+    // Canonical path of each mapping whose device exists; a network port's address.
     std::vector<std::string> canonical(lines.size());
     for (size_t i = 0; i < lines.size(); i++)
-        if (lines[i].number) canonical[i] = SerialCanonicalPath(lines[i].path);
+        if (lines[i].number)
+            canonical[i] = IsNetPortName(lines[i].path) ? net_key(lines[i].path)
+                                                        : SerialCanonicalPath(lines[i].path);
 
     std::vector<PresentPort> present;
     std::vector<bool> taken(lines.size(), false);
@@ -248,7 +267,8 @@ std::vector<PresentPort> ComEnumerateFrom(const std::vector<SystemSerialPort>& p
     std::vector<std::string> shown;
     for (size_t i = 0; i < lines.size(); i++) {
         if (!lines[i].number || taken[i] || canonical[i].empty()) continue;
-        if (!SerialIsCharDevice(canonical[i])) continue;
+        const bool net = IsNetPortName(lines[i].path);
+        if (!net && !SerialIsCharDevice(canonical[i])) continue;
         if (std::find(shown.begin(), shown.end(), canonical[i]) != shown.end()) continue;
         // Listed once, under its lowest number.
         int at = static_cast<int>(i);
@@ -260,13 +280,18 @@ std::vector<PresentPort> ComEnumerateFrom(const std::vector<SystemSerialPort>& p
         PresentPort port;
         port.number = lines[at].number;
         port.path = lines[at].path;
-        port.friendlyName = ComPinnedName(port.path, SerialIsPty(port.path), port.number);
+        port.friendlyName = net ? ComNetName(port.path, port.number)
+                                : ComPinnedName(port.path, SerialIsPty(port.path), port.number);
         present.push_back(port);
     }
 
     if (readable && (changed || !gvComMapUnsaved.empty())) write_map(lines);
-    std::sort(present.begin(), present.end(),
-              [](const PresentPort& a, const PresentPort& b) { return a.number < b.number; });
+    // Servers on the network come after the ports of this machine.
+    std::sort(present.begin(), present.end(), [](const PresentPort& a, const PresentPort& b) {
+        const bool net_a = IsNetPortName(a.path), net_b = IsNetPortName(b.path);
+        if (net_a != net_b) return net_b;
+        return a.number < b.number;
+    });
     return present;
 }
 

@@ -2,11 +2,14 @@
 // current when it was opened; the number is resolved to a device through the COM map.
 #include "platform/rs232.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "platform/clock.h"
 #include "platform/com_map.h"
+#include "platform/port_name.h"
 #include "platform/serial_backend.h"
 #include "platform/serial_path.h"
 
@@ -25,7 +28,10 @@ struct ComPort {
     std::string path;
     std::string canonical;  // what path resolved to when the device was opened
     LineSettings line;
-    bool lost = false;  // the channel failed and was let go; reopened before the next call
+    bool lost = false;       // the channel failed and was let go; reopened before the next call
+    bool unsettled = false;  // a late answer may still arrive; see ComSettle
+    double unsettledAt = 0;  // when that was noted
+    bool setsLine = true;    // false: the line settings belong to a serial device server
 };
 
 }  // namespace
@@ -34,6 +40,9 @@ struct ComPort {
 static ComPort gvComPorts[kMaxPort + 1];
 // Why the last failing call on each port number failed; empty after a success.
 static std::string gvComErrors[kMaxPort + 1];
+// Why the last open of each port number failed, until one succeeds: the cause behind every
+// later "not open".
+static std::string gvComOpenErrors[kMaxPort + 1];
 
 namespace {
 
@@ -73,6 +82,11 @@ std::string framing_text(const LineSettings& line) {
            std::to_string(line.dataBits) + std::to_string(line.stopBits);
 }
 
+// A network port's reasons name the connection, not a device: "COM12: connection to ... refused".
+std::string net_reason(int port, const std::string& why) {
+    return com_name(port) + ": " + why;
+}
+
 // Opens a lost port's device again with the settings it had; false with the reason recorded
 // while the device is still away.
 bool reopen(int port, int* status) {
@@ -83,7 +97,9 @@ bool reopen(int port, int* status) {
     if (!channel) {
         if (r >= 0) r = kComErrNoDevice;
         if (why.empty()) why = "open " + p.path + ": failed";
-        *status = fail(port, r, com_name(port) + ": device gone (" + why + ")");
+        *status = fail(port, r,
+                       IsNetPortName(p.path) ? net_reason(port, why)
+                                             : com_name(port) + ": device gone (" + why + ")");
         return false;
     }
     channel->setWriteTimeout(p.timeout);
@@ -102,7 +118,10 @@ SerialChannel* open_channel(int port, int* status) {
     ComPort& p = gvComPorts[port];
     if (!p.channel && p.lost && !reopen(port, status)) return nullptr;
     if (!p.channel) {
-        *status = fail(port, kComErrNotOpen, com_name(port) + ": the port is not open");
+        const std::string& cause = gvComOpenErrors[port];
+        *status =
+            fail(port, kComErrNotOpen,
+                 (cause.empty() ? "" : cause + "; ") + com_name(port) + ": the port is not open");
         return nullptr;
     }
     return p.channel.get();
@@ -115,9 +134,11 @@ int channel_result(int port, SerialChannel* channel, int r, int good) {
     if (r >= 0) return succeed(port, good);
     std::string why = channel->errorText();
     if (why.empty()) why = com_name(port) + ": failed with status " + std::to_string(r);
+    ComPort& p = gvComPorts[port];
+    const bool net = IsNetPortName(p.path);
+    if (net) why = net_reason(port, why);
     if (r == kComErrIo || r == kComErrNoDevice) {
-        ComPort& p = gvComPorts[port];
-        if (r == kComErrNoDevice || SerialCanonicalPath(p.path) != p.canonical)
+        if (!net && (r == kComErrNoDevice || SerialCanonicalPath(p.path) != p.canonical))
             why = com_name(port) + ": device gone (" + why + ")";
         p.channel.reset();
         p.lost = true;
@@ -131,8 +152,8 @@ int OpenCom(int port, const char* deviceName) {
     return OpenComConfig(port, deviceName, 9600, 0, 8, 1, 0, 0);
 }
 
-int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
-                  int stopBits, int inputQueueSize, int outputQueueSize) {
+static int open_com_config(int port, const char* deviceName, long baudRate, int parity,
+                           int dataBits, int stopBits, int inputQueueSize, int outputQueueSize) {
     (void)inputQueueSize;  // the kernel's queues serve; their sizes are not settable here
     (void)outputQueueSize;
     if (!valid_port(port)) return kComErrBadPort;
@@ -167,7 +188,7 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     if (!channel) {
         if (status >= 0) status = kComErrSystem;
         if (why.empty()) why = "open " + path + " (" + framing_text(line) + "): failed";
-        return fail(port, status, why);
+        return fail(port, status, IsNetPortName(path) ? net_reason(number, why) : why);
     }
     channel->setWriteTimeout(kDefaultTimeout);
     ComPort& p = gvComPorts[port];
@@ -178,7 +199,18 @@ int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, i
     p.canonical = SerialCanonicalPath(path);
     p.line = line;
     p.lost = false;
+    p.setsLine = p.channel->setsLine();
     return succeed(port, kComOk);
+}
+
+// The reason of a failed open outlives the close that follows it, so that the requests made
+// on the port afterwards still name it.
+int OpenComConfig(int port, const char* deviceName, long baudRate, int parity, int dataBits,
+                  int stopBits, int inputQueueSize, int outputQueueSize) {
+    const int status = open_com_config(port, deviceName, baudRate, parity, dataBits, stopBits,
+                                       inputQueueSize, outputQueueSize);
+    if (valid_port(port)) gvComOpenErrors[port] = status < 0 ? gvComErrors[port] : std::string();
+    return status;
 }
 
 int SetComTime(int port, double seconds) {
@@ -230,6 +262,49 @@ int ComRd(int port, char* buffer, int count) {
         return fail(port, kComErrIo, com_name(port) + ": no room to read into");
     const int r = channel->read(buffer, count, gvComPorts[port].timeout);
     return channel_result(port, channel, r, r);
+}
+
+std::string ComLineNote(int port) {
+    if (!valid_port(port)) return {};
+    const ComPort& p = gvComPorts[port];
+    if ((!p.channel && !p.lost) || p.setsLine) return {};
+    return com_name(port) + " is " + p.path + ": the line settings are the server's own (" +
+           framing_text(p.line) + " not applied)";
+}
+
+void ComMarkUnsettled(int port) {
+    if (!valid_port(port) || !gvComPorts[port].channel) return;
+    gvComPorts[port].unsettled = true;
+    gvComPorts[port].unsettledAt = ClockNow();
+}
+
+// Reads in windows that end when the line has been silent for quietSeconds since the last byte
+// seen (or since the mark): a window that brings nothing proves the silence. Time already
+// passed since the mark counts, so a request that comes long after a failure costs one poll.
+int ComSettle(int port, double quietSeconds, double maxSeconds) {
+    int status = 0;
+    SerialChannel* channel = open_channel(port, &status);
+    if (!channel) return status;
+    ComPort& p = gvComPorts[port];
+    if (!p.unsettled) return succeed(port, 0);
+    const double start = ClockNow();
+    double silentSince = std::min(p.unsettledAt, start);
+    int dropped = 0;
+    char scratch[256];
+    for (;;) {
+        const double now = ClockNow();
+        const double window = std::max(0.0, silentSince + quietSeconds - now);
+        const double left = std::max(0.0, start + maxSeconds - now);
+        const int r =
+            channel->read(scratch, static_cast<int>(sizeof scratch), std::min(window, left));
+        if (r < 0) return channel_result(port, channel, r, r);
+        if (r == 0) break;  // silent for the whole window, or out of time
+        dropped += r;
+        silentSince = ClockNow();
+        if (silentSince >= start + maxSeconds) break;
+    }
+    p.unsettled = false;
+    return succeed(port, dropped);
 }
 
 std::string ComLastErrorText(int port) {

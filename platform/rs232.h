@@ -3,7 +3,9 @@
 // none of them runs the event loop. Results: non-negative for success, negative for failure.
 // A port whose device goes away (an adapter unplugged) is let go on the failing call and opened
 // again, with the same settings, by the next call once the device is back; until then calls
-// fail with kComErrNoDevice and ComLastErrorText says "device gone".
+// fail with kComErrNoDevice and ComLastErrorText says "device gone". A COM number mapped to
+// tcp://HOST:PORT is a serial device server on the network: the same calls, its connection
+// made again the same way ("COM12: connection to 10.0.0.5:4001 refused" meanwhile).
 #pragma once
 
 #include <string>
@@ -38,6 +40,20 @@ int ComWrt(int port, const char* buffer, int count);
 // bytes read (0 after a time-out), or a negative status.
 int ComRd(int port, char* buffer, int count);
 
+// An answer that did not come in time, or came wrong, may still be on its way. ComMarkUnsettled
+// notes that on an open port; the next ComSettle then reads and drops whatever arrives until the
+// line has been silent for quietSeconds, counted from the mark, or maxSeconds have passed, and
+// returns the bytes dropped (or a negative status). Without a mark ComSettle returns 0 at once.
+// Opening the port again clears the mark: what was on its way belongs to the old line.
+void ComMarkUnsettled(int port);
+int ComSettle(int port, double quietSeconds, double maxSeconds);
+
 // Why the last failing call on this port failed, for the user ("open /dev/ttyUSB0: Permission
-// denied (add your user to the dialout group)"). Empty when the last call succeeded.
+// denied (add your user to the dialout group)"). Empty when the last call succeeded. While the
+// port is not open because its last open failed, the calls' reason starts with that open's.
 std::string ComLastErrorText(int port);
+
+// For an open port whose line settings are not the tool's to set (a serial device server in raw
+// TCP mode): "COM12 is tcp://10.0.0.5:4001: the line settings are the server's own (9600 N81
+// not applied)". Empty for every other port.
+std::string ComLineNote(int port);

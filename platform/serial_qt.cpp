@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/net_channel.h"
+#include "platform/port_name.h"
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"
 #include "platform/serial_path.h"
@@ -221,11 +223,26 @@ class QtBackend : public SerialBackend {
   public:
     std::unique_ptr<SerialChannel> open(const std::string& path, const LineSettings& line,
                                         int* status, std::string* why) override {
+        if (IsNetPortName(path)) return open_net(path, status, why);
         auto channel = std::make_unique<QtChannel>(path);
         const int r = channel->open(line, why);
         *status = r;
         if (r < 0) return nullptr;
         return channel;
+    }
+
+  private:
+    static std::unique_ptr<SerialChannel> open_net(const std::string& path, int* status,
+                                                   std::string* why) {
+        const PortName name = ParsePortName(path);
+        if (name.kind == PortKind::kTcp) return OpenNetChannel(name, status, why);
+        *status = kComErrNoDevice;
+        *why = name.kind == PortKind::kRfc2217
+                   ? path +
+                         ": RFC 2217 line control is not built in; set the server to raw TCP "
+                         "and the module's line settings, and map it as tcp://"
+                   : name.error;
+        return nullptr;
     }
 };
 

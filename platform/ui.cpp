@@ -30,6 +30,7 @@ int InitUserInterface(int argc, char** argv) {
     if (!QApplication::instance()) {
         gvArgc = argc;
         new QApplication(gvArgc, argv);
+        QGuiApplication::setDesktopFileName(ZKL_APP_ID);
     }
     // The application object takes the user's locale for the C library too; numbers in
     // working files, record lines and status texts keep their ".".

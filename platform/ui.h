@@ -15,6 +15,8 @@
 //    QTableWidget: table; QTabWidget: tab control, each page a panel of its own with "ctrl" on
 //    the page widget; ZTimer: timer control (properties "interval" in seconds, "timerEnabled");
 //    ZLed: lamp (on/off, "onColor"/"offColor");
+//  - any control with property "keepSpace" = true keeps its room in the layout while hidden, so
+//    showing it moves nothing around it;
 //  - QAction of a menu bar: menu item; a QMenu's own "ctrl" names the menu. Menu callbacks are
 //    registered separately from control callbacks.
 // Loading a panel that names an unregistered callback fails with a message that names both.

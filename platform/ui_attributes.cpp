@@ -345,6 +345,7 @@ int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
     if (!tab) return status;
     if (attribute != ATTR_LABEL_TEXT) return UIE_BAD_ATTRIBUTE;
     tab->setTabText(pageIndex, UiMnemonicSafe(UiText(value)));
+    tab->widget(pageIndex)->setAccessibleName(UiText(value));  // the page reads as its tab
     return 0;
 }
 

@@ -172,7 +172,10 @@ void WireControl(QWidget* w) {
     Forward(w, w);
     auto commit = [w] { UiDeliverCtrlEvent(w, EVENT_COMMIT, 0, 0); };
     if (auto* box = qobject_cast<QCheckBox*>(w)) {
-        QObject::connect(box, &QCheckBox::clicked, box, [box, commit] {
+        // toggled, not clicked: a screen reader's Toggle action calls toggle(), which never
+        // emits clicked. A click toggles too, and the program's own sets run with the switch's
+        // signals blocked, so each user's change commits once.
+        QObject::connect(box, &QCheckBox::toggled, box, [box, commit] {
             UiUpdateSwitchText(box);
             commit();
         });

@@ -5,12 +5,16 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QSizePolicy>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QUiLoader>
+#include <algorithm>
 #include <set>
 
 #include "platform/ui.h"
@@ -113,8 +117,19 @@ void NameForAccessibility(QWidget* root) {
     for (QLabel* label : root->findChildren<QLabel*>())
         if (QWidget* buddy = label->buddy())
             buddy->setProperty(kPropLabel, QVariant::fromValue<QObject*>(label));
+    for (QTabWidget* tab : root->findChildren<QTabWidget*>())
+        for (int i = 0; i < tab->count(); ++i)
+            if (tab->widget(i)->accessibleName().isEmpty())
+                tab->widget(i)->setAccessibleName(UiPlainText(tab->tabText(i)));
+    for (QTableWidget* table : root->findChildren<QTableWidget*>())
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c) UiNameTableCell(table, r, c);
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->property("ctrl").isValid() || !w->accessibleName().isEmpty()) continue;
+        // A label that is no indicator reads out its own text, and a group box its title,
+        // which a fixed name would hide.
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->property("indicator").toBool()) continue;
+        if (qobject_cast<QGroupBox*>(w)) continue;
         QString name;
         if (QLabel* label = UiLabelOf(w)) name = UiPlainText(label->text());
         if (name.isEmpty())
@@ -144,6 +159,24 @@ void MakeNumericIndicators(QWidget* root) {
         QWidget* buddy = label->buddy();
         if (!buddy || !buddy->property("indicator").toBool()) continue;
         label->setText(UiMnemonicSafe(UiWithoutMnemonic(label->text())));
+    }
+}
+
+// A control that comes and goes (a progress line, say) keeps its room while hidden, so that the
+// controls around it stay put when it shows.
+void KeepSpaceWhenHidden(QWidget* root) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->property("keepSpace").toBool()) continue;
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        // An empty label asks for no height: it gets that of one line of its text from the start.
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            const QString text = label->text();
+            label->setText("Xg");
+            label->setMinimumHeight(std::max(label->minimumHeight(), label->sizeHint().height()));
+            label->setText(text);
+        }
     }
 }
 
@@ -189,6 +222,7 @@ int LoadPanel(int parent, const char* path, int panelResourceId) {
     // Numbers show with a "." as in the working files, whatever the user's locale.
     root->setLocale(QLocale::c());
     MakeNumericIndicators(root);
+    KeepSpaceWhenHidden(root);
     NameForAccessibility(root);
     for (QCheckBox* box : root->findChildren<QCheckBox*>()) UiUpdateSwitchText(box);
     if (parentWidget) root->setParent(parentWidget, Qt::Window);

@@ -15,6 +15,7 @@ class QAction;
 class QLabel;
 class QMenuBar;
 class QCheckBox;
+class QTableWidget;
 
 // A loaded panel or a tab page used as a panel.
 struct UiPanel {
@@ -87,6 +88,9 @@ void UiApplyCharsetFont(QWidget* root, int charset);
 // An indicator's accessible description is the text it shows: a screen reader reads a label's
 // name (its caption) and offers no text of a QLabel. Call after each change of what it shows.
 void UiUpdateIndicatorText(QWidget* w);
+// A table cell's name for screen readers is its column heading (and row, in a table of several
+// rows); a table with a "markColour" tells by the cell's background whether it is marked.
+void UiNameTableCell(QTableWidget* table, int row, int column);
 QLabel* UiLabelOf(QWidget* control);
 QString UiWithoutMnemonic(const QString& text);  // the text shown, "&&" as "&"
 QString UiPlainText(const QString& labelText);   // without mnemonics and trailing colon

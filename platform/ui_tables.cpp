@@ -60,6 +60,21 @@ int GetCellNumber(int panel, int control, Point cell, double* value) {
 
 }  // namespace
 
+void UiNameTableCell(QTableWidget* table, int row, int column) {
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item) return;
+    const QSignalBlocker quiet(table);
+    const QTableWidgetItem* head = table->horizontalHeaderItem(column);
+    QString name = head && !head->text().isEmpty() ? head->text() : QString::number(column + 1);
+    if (table->rowCount() > 1) name += QString(", row %1").arg(row + 1);
+    item->setData(Qt::AccessibleTextRole, name);
+    const QVariant mark = table->property("markColour");
+    if (!mark.isValid()) return;
+    const bool marked = item->background().style() != Qt::NoBrush &&
+                        UiRgb(item->background().color()) == mark.toInt();
+    item->setData(Qt::AccessibleDescriptionRole, marked ? "marked" : "not marked");
+}
+
 int SetTableCellVal(int panel, int control, Point cell, int value) {
     return SetCell(panel, control, cell, value);
 }
@@ -109,6 +124,7 @@ int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int
     switch (attribute) {
         case ATTR_TEXT_BGCOLOR:
             item->setBackground(UiColor(value));
+            UiNameTableCell(item->tableWidget(), item->row(), item->column());
             return 0;
         case ATTR_TEXT_COLOR:
             item->setForeground(UiColor(value));

@@ -95,10 +95,14 @@ void ZDoubleSpinBox::keyPressEvent(QKeyEvent* event) {
     emit editingFinished();
 }
 
-ZLed::ZLed(QWidget* parent) : QWidget(parent) {}
+// A lamp tells a screen reader whether it is lit.
+ZLed::ZLed(QWidget* parent) : QWidget(parent) {
+    setAccessibleDescription("off");
+}
 
 void ZLed::setOn(bool on) {
     on_ = on;
+    setAccessibleDescription(on ? "on" : "off");
     update();
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/model.h"
 #include "model/registry_ids.h"
 #include "model/shared.h"
 #include "model/status.h"
@@ -48,6 +49,20 @@ void PVM_register_callbacks(void) {
     RegisterCtrlCallback("PVM_Trend_Reset_F", PVM_Trend_Reset_F);
     RegisterCtrlCallback("PVM_Trend_Marker_F", PVM_Trend_Marker_F);
     RegisterCtrlCallback("PVM_Trend_Export_F", PVM_Trend_Export_F);
+}
+
+void PVM_Take_over(void) {
+    PVM_Trend_Break();  // the module found may be another one: its trace starts afresh
+    PVM_Set_Note(PVM_NOTE_LINK, "");  // and the last link failure is not its own
+    SetPanelAttribute(gvZKL_PVM, ATTR_FLOATING, 1);
+    DisplayPanel(gvZKL_PVM);
+    int ctrl[2];
+    if (search_Handle_Ctrl(ID_PVM_TIMER, ctrl) >= 0 && ctrl[0] >= 0)
+        SetCtrlAttribute(ctrl[0], ctrl[1], ATTR_ENABLED, 1);
+    if (search_Handle_Ctrl(ID_MENU_PVM_READ_START, ctrl) >= 0 && ctrl[0] >= 0)
+        SetMenuBarAttribute(ctrl[0], ctrl[1], ATTR_CHECKED, 1);
+    if (search_Handle_Ctrl(ID_MENU_PVM_READ_STOP, ctrl) >= 0 && ctrl[0] >= 0)
+        SetMenuBarAttribute(ctrl[0], ctrl[1], ATTR_CHECKED, 0);
 }
 
 // Both "Read PV" items: the check mark tells which one is in force.

@@ -12,21 +12,18 @@ extern int gvPVM_Retry_Chan;
 extern int gvPVM_Tr_Failing;
 
 void PVM_register_callbacks(void);
+// The PV monitor's half of the hand-over from the communication panel: a fresh trace and note,
+// the panel shown, its polling timer running and the menu's read mark set.
+void PVM_Take_over(void);
 // The PV monitor's own globals back to their start values: logging off, no PV read.
 void PVM_Reset_State(void);
-
-// PV text of a raw PV register value (signed 16-bit) and the channel's DP; false when DP is
-// outside 0..3 (the text is then left as it was).
-bool Make_PV_text(int raw, int dp, std::string* text);
 
 int T_PVM_F(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 void Rd_PV_F(int menuBar, int menuItem, void* callbackData, int panel);
 void PVM_Commu_F(int menuBar, int menuItem, void* callbackData, int panel);
 void PVM_Exit_F(int menuBar, int menuItem, void* callbackData, int panel);
 
-// Trend: the latest PV of channel n (1..4) as a number from its raw register and DP (NaN for an
-// open input, a failed read or a DP outside 0..3), and one point per channel on the strip chart.
-double PV_value(int raw, int dp);
+// Trend: one point per channel on the strip chart, from gvPV_last (PV_value of model/pv_values.h).
 void PVM_Trend_Plot(void);
 
 // Ends every trace of the trend here: the next points start new lines, so no line is drawn

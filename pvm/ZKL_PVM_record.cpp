@@ -1,6 +1,7 @@
-// The hourly PV record files in ../Record and the two record items of the menu bar.
+// The hourly PV record files in the record folder of this run (../Record beside the program, or
+// the user's own; Record_Dir_Path) and the two record items of the menu bar.
 //
-// Paths are built as "../Record/<file>" instead of changing the working directory into the
+// Paths are built as "<folder>/<file>" instead of changing the working directory into the
 // record folder and back: the files are the same, and a failed return can no longer leave the
 // tool working in the wrong folder.
 #include <cstdio>
@@ -22,15 +23,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kRecordDir[] = "../Record";
-
 // The record folder, created when missing; false (and why) when it cannot be made.
 bool ensure_record_dir(std::string* why) {
     std::error_code ec;
-    if (fs::is_directory(kRecordDir, ec)) return true;
-    fs::create_directory(kRecordDir, ec);
-    if (!ec && fs::is_directory(kRecordDir, ec)) return true;
-    *why = "cannot create the folder " + std::string(kRecordDir) + ": " +
+    const std::string dir = Record_Dir_Path();
+    if (fs::is_directory(dir, ec)) return true;
+    fs::create_directories(dir, ec);
+    if (!ec && fs::is_directory(dir, ec)) return true;
+    *why = "cannot create the folder " + dir + ": " +
            (ec ? ec.message() : std::string("not a folder"));
     return false;
 }
@@ -94,7 +94,7 @@ int PV_Record(int ok) {
     GetSystemTime(&h, &m, &s);
     char name[64];
     std::snprintf(name, sizeof name, "ZKL_PV_%04d-%02d-%02d_%02d.txt", year, month, day, h);
-    const std::string path = std::string(kRecordDir) + "/" + name;
+    const std::string path = Record_Dir_Path() + "/" + name;
 
     std::string why;
     if (!ensure_record_dir(&why)) {
@@ -150,7 +150,7 @@ void Menu_OPEN_log_F(int, int, void*, int) {
         return;
     }
     std::error_code ec;
-    const fs::path dir = fs::canonical(kRecordDir, ec);
+    const fs::path dir = fs::canonical(Record_Dir_Path(), ec);
     if (ec) {
         MessagePopup("Open PV log", ("Cannot open the PV records: " + ec.message()).c_str());
         return;

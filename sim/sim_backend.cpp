@@ -23,10 +23,12 @@ class InProcessChannel : public SerialChannel {
 
     int flushOut() override { return kComOk; }  // written bytes are already on the line
 
+    // Drops what has arrived; what is still on its way arrives after the flush, as on a wire.
     int flushIn() override {
-        settle(ClockNow());
+        const double now = ClockNow();
+        settle(now);
         ready_.clear();
-        coming_.clear();
+        while (!coming_.empty() && coming_.front().at <= now + kEpsilon) coming_.pop_front();
         return kComOk;
     }
 

@@ -55,7 +55,7 @@ bool ToWord(const std::string& text, uint16_t* word) {
     return true;
 }
 
-const char* const kKinds[] = {"none", "lost", "exc", "crc"};
+const char* const kKinds[] = {"none", "lost", "exc", "crc", "late"};
 
 }  // namespace
 
@@ -114,6 +114,11 @@ bool ParseFaultSpec(const std::string& text, TargetedFault* fault) {
             t.kind = FaultKind::kBadCrc;
         } else if (kind == "exc") {
             t.kind = FaultKind::kException;
+        } else if (kind == "late") {
+            t.kind = FaultKind::kLate;
+        } else if (kind.rfind("late", 0) == 0 && ToLong(kind.substr(4), 0, 60000, &code)) {
+            t.kind = FaultKind::kLate;
+            t.lateSeconds = code / 1000.0;
         } else if (kind.rfind("exc", 0) == 0 && ToLong(kind.substr(3), 0, 255, &code)) {
             t.kind = FaultKind::kException;
             t.exceptionCode = static_cast<int>(code);
@@ -131,15 +136,23 @@ std::string FaultSpec(const TargetedFault& t) {
     if (t.last > t.first) text += "-" + std::to_string(t.last);
     text += std::string(":") + kKinds[static_cast<int>(t.kind)];
     if (t.kind == FaultKind::kException) text += std::to_string(t.exceptionCode);
+    if (t.kind == FaultKind::kLate)
+        text += std::to_string(static_cast<long>(t.lateSeconds * 1000.0 + 0.5));
     if (t.nth > 0) text += "@" + std::to_string(t.nth);
     return text;
 }
 
 const char* SimUsage() {
     return "usage: zkl-sim --link PATH [options]\n"
+           "       zkl-sim --tcp PORT [options]\n"
            "Serves a simulated ZKL module (Modbus RTU slave) on a pseudo-terminal and makes\n"
-           "PATH a symbolic link to it; the link is removed on exit.\n"
+           "PATH a symbolic link to it; the link is removed on exit. Or serves it on TCP port\n"
+           "PORT of 127.0.0.1, as a serial device server in raw mode (RTU frames as they\n"
+           "are, the server's line set to the module's at the start); map it in COM_Map.txt\n"
+           "as COM<n>=tcp://127.0.0.1:PORT.\n"
            "  --link PATH        symbolic link to create (a stale link is replaced)\n"
+           "  --tcp PORT         TCP port to listen on, 127.0.0.1 only (0: any free port;\n"
+           "                     the ready line names it); one master at a time\n"
            "  --addr N           slave address 1..254 (default 1)\n"
            "  --line CODE        line-setting code 0..15 (default 4: 9600 bit/s N81)\n"
            "  --hw 0xHHLL        version register: hardware code HH, firmware LL (default 0x150A)\n"
@@ -173,10 +186,13 @@ const char* SimUsage() {
            "                     register N, a range N-M (a read hits when it overlaps) or chN\n"
            "                     (the 32 parameters of channel N); KIND none (no answer, not\n"
            "                     carried out; default), lost (carried out, no answer), excC\n"
-           "                     (exception code C, default 4; not carried out) or crc (carried\n"
-           "                     out, bad CRC); @K fails only the K-th matching request, else\n"
+           "                     (exception code C, default 4; not carried out), crc (carried\n"
+           "                     out, bad CRC) or lateMS (carried out, answered MS milliseconds\n"
+           "                     late, default 1500); @K fails only the K-th matching request, "
+           "else\n"
            "                     every one. Examples: --fail 6:153  --fail 6:38:exc4\n"
-           "                     --fail 6:128-151:crc@1  --fail any:ch2:lost\n"
+           "                     --fail 6:128-151:crc@1  --fail any:ch2:lost  --fail "
+           "3:0x1F00:late1200@1\n"
            "  --help             this text\n";
 }
 
@@ -205,10 +221,10 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions* o, std::strin
             continue;
         }
         static const char* const kWithValue[] = {
-            "--link",  "--addr",  "--line",    "--hw",         "--log",       "--turnaround",
-            "--open",  "--seed",  "--drop",    "--bad-crc",    "--exception", "--delay",
-            "--split", "--short", "--garbage", "--wrong-echo", "--fail",      "--log-keep",
-            "--pv",    "--input", "--tr",      "--status",     "--versions"};
+            "--link",       "--tcp",   "--addr",  "--line",    "--hw",         "--log",
+            "--turnaround", "--open",  "--seed",  "--drop",    "--bad-crc",    "--exception",
+            "--delay",      "--split", "--short", "--garbage", "--wrong-echo", "--fail",
+            "--log-keep",   "--pv",    "--input", "--tr",      "--status",     "--versions"};
         bool known = false;
         for (const char* k : kWithValue) known = known || name == k;
         if (!known) {
@@ -234,6 +250,9 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions* o, std::strin
         if (name == "--link") {
             if (value.empty()) return fail(bad);
             o->link = value;
+        } else if (name == "--tcp") {
+            if (!ToLong(value, 0, 65535, &n)) return fail(bad + " (0..65535)");
+            o->tcpPort = static_cast<int>(n);
         } else if (name == "--log") {
             if (value.empty()) return fail(bad);
             o->logPath = value;
@@ -324,8 +343,9 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions* o, std::strin
             }
         }
     }
-    if (!o->help && o->link.empty()) {
-        *error = "--link PATH is required";
+    if (!o->help && o->link.empty() == (o->tcpPort < 0)) {
+        *error = o->link.empty() ? "--link PATH or --tcp PORT is required"
+                                 : "--link and --tcp exclude each other";
         return -1;
     }
     return 0;

@@ -142,6 +142,10 @@ std::vector<uint8_t> ServeTargeted(Core* core, const std::vector<uint8_t>& reque
             answer[answer.size() - 2] ^= 0xFF;
             NoteFault(log, "fail:crc");
             break;
+        case FaultKind::kLate:
+            answer = Execute(core, request, now, log);
+            NoteFault(log, "fail:late");
+            break;
     }
     return answer;
 }
@@ -171,12 +175,13 @@ std::vector<uint8_t> Shape(Core* core, const std::vector<uint8_t>& request,
     return answer;
 }
 
-// Times the answer on the line; the counted delay and split faults apply unless `plain`.
+// Times the answer on the line, `late` seconds after its usual time; the counted delay and split
+// faults apply unless `plain`.
 std::vector<Chunk> Schedule(Core* core, std::vector<uint8_t> answer, const LineSettings& line,
-                            double now, bool plain, Request* log) {
+                            double now, bool plain, double late, Request* log) {
     Faults& f = core->faults;
     const double perChar = CharSeconds(line);
-    double start = now + core->config.turnaround;
+    double start = now + core->config.turnaround + late;
     const size_t n = answer.size();
     if (n == 0) return {};
     if (!plain && Take(&f.delay)) {
@@ -237,9 +242,11 @@ std::vector<Chunk> CoreReceive(Core* core, const std::vector<uint8_t>& frame,
 
     std::vector<uint8_t> answer;
     bool plain = false;
+    double late = 0;
     if (const TargetedFault* t = Strike(core, frame)) {
         answer = ServeTargeted(core, frame, *t, now, &log);
         plain = true;
+        if (t->kind == FaultKind::kLate) late = t->lateSeconds;
     } else if (Take(&core->faults.drop)) {
         // A dropped request is as if never heard: nothing is carried out.
         log.outcome = Outcome::kDropped;
@@ -252,7 +259,7 @@ std::vector<Chunk> CoreReceive(Core* core, const std::vector<uint8_t>& frame,
         if (answer[1] & 0x80) log.outcome = Outcome::kException;
         answer = Shape(core, frame, std::move(answer), &log);
     }
-    std::vector<Chunk> chunks = Schedule(core, std::move(answer), own, now, plain, &log);
+    std::vector<Chunk> chunks = Schedule(core, std::move(answer), own, now, plain, late, &log);
     CoreLog(core, std::move(log));
     return chunks;
 }

@@ -35,6 +35,13 @@ TargetedFault TargetedFault::withLostAnswer() const {
     return t;
 }
 
+TargetedFault TargetedFault::withLateAnswer(double seconds) const {
+    TargetedFault t = *this;
+    t.kind = FaultKind::kLate;
+    t.lateSeconds = seconds;
+    return t;
+}
+
 TargetedFault TargetedFault::onlyNth(int k) const {
     TargetedFault t = *this;
     t.nth = k;

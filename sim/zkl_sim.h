@@ -22,6 +22,7 @@ enum class FaultKind {
     kLostAnswer,  // the request is carried out, then silence (the answer lost on its way)
     kException,   // exception answer with code exceptionCode; the request is not carried out
     kBadCrc,      // the request is carried out; the answer's CRC low byte inverted
+    kLate,        // the request is carried out; its answer comes lateSeconds late
 };
 
 // A fault aimed at the requests of one function code that touch a range of registers: a write
@@ -32,6 +33,7 @@ struct TargetedFault {
     int last = 0;
     FaultKind kind = FaultKind::kNoAnswer;
     int exceptionCode = 4;
+    double lateSeconds = 1.5;
     int nth = 0;      // 0: every matching request; k > 0: only the k-th one
     int matched = 0;  // matching requests so far, counted by the module
     int struck = 0;   // requests this fault has failed so far
@@ -39,6 +41,7 @@ struct TargetedFault {
     TargetedFault withException(int code) const;
     TargetedFault withBadCrc() const;
     TargetedFault withLostAnswer() const;
+    TargetedFault withLateAnswer(double seconds) const;
     TargetedFault onlyNth(int k) const;
 };
 
@@ -97,7 +100,7 @@ struct Request {
     bool carriedOut = false;  // a write took effect, a read was answered from the registers
     // The faults that shaped it, joined by '+', or "": "drop", "exception", "wrong-echo",
     // "garbage", "bad-crc", "short", "delay", "split"; targeted: "fail:none", "fail:lost",
-    // "fail:exc", "fail:crc".
+    // "fail:exc", "fail:crc", "fail:late".
     std::string fault;
     std::vector<uint8_t> frame;
 };

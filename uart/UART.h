@@ -26,8 +26,11 @@ int Get_Prolific_COM_to_use(void);
 int Set_COM_PORT_on_off(int on);
 int Get_Used_ComStat(void);
 
-// Hand-over to the PV monitor, shared by the direct connection and the scan.
+// Hand-over to the PV monitor, shared by the direct connection and the scan: the polling starts
+// at channel 1 and alarm 1, the call set here shows the PV monitor and starts it, and the
+// communication panel is hidden. The call is wiring, set once at start-up, not state.
 void Hand_over_to_PVM(void);
+void UART_On_Hand_over(void (*take_over)(void));
 // The Esc branch of the communication panel's callback: stops a running scan.
 void Stop_Scan_on_Esc(void);
 

@@ -4,11 +4,8 @@
 
 #include "cfg/ZKL_CFG.h"
 #include "modbus/Modbus.h"
-#include "model/model.h"
-#include "model/registry_ids.h"
 #include "model/shared.h"
 #include "platform/ui.h"
-#include "pvm/ZKL_PVM.h"
 #include "uart/UART.h"
 #include "uart/UART_internal.h"
 #include "uart/UART_panel.h"
@@ -49,21 +46,21 @@ void connect_directly(void) {
 
 }  // namespace
 
+namespace {
+
+void (*gHand_over_F)(void) = nullptr;  // the PV monitor's half, set by UART_On_Hand_over
+
+}  // namespace
+
+void UART_On_Hand_over(void (*take_over)(void)) {
+    gHand_over_F = take_over;
+}
+
 void Hand_over_to_PVM(void) {
-    PVM_Trend_Break();  // the module found may be another one: its trace starts afresh
-    PVM_Set_Note(PVM_NOTE_LINK, "");  // and the last link failure is not its own
     gvChan = 1;
     gvAL_idx = 1;
-    SetPanelAttribute(gvZKL_PVM, ATTR_FLOATING, 1);
-    DisplayPanel(gvZKL_PVM);
+    if (gHand_over_F) gHand_over_F();
     HidePanel(gvCommu);
-    int ctrl[2];
-    if (search_Handle_Ctrl(ID_PVM_TIMER, ctrl) >= 0 && ctrl[0] >= 0)
-        SetCtrlAttribute(ctrl[0], ctrl[1], ATTR_ENABLED, 1);
-    if (search_Handle_Ctrl(ID_MENU_PVM_READ_START, ctrl) >= 0 && ctrl[0] >= 0)
-        SetMenuBarAttribute(ctrl[0], ctrl[1], ATTR_CHECKED, 1);
-    if (search_Handle_Ctrl(ID_MENU_PVM_READ_STOP, ctrl) >= 0 && ctrl[0] >= 0)
-        SetMenuBarAttribute(ctrl[0], ctrl[1], ATTR_CHECKED, 0);
 }
 
 int Into_form_F(int, int, int event, void*, int, int) {

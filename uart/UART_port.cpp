@@ -6,6 +6,7 @@
 #include "modbus/Modbus.h"
 #include "model/shared.h"
 #include "model/status.h"
+#include "model/work_files.h"
 #include "platform/com_map.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"
@@ -23,9 +24,10 @@ void uart_status_text(const char* text) {
 
 // The inventory's cause comes first: the later ones (an open of port 0, say) often follow from it.
 void uart_note(const std::string& text) {
-    // A COM map that cannot be read or saved explains ports that are missing or renumbered.
+    // A COM map that cannot be read or saved explains ports that are missing or renumbered; a
+    // serial server that keeps its own line settings explains a scan that finds nothing.
     std::string shown = gvInventoryNote;
-    for (const std::string& part : {text, ComMapErrorText()}) {
+    for (const std::string& part : {text, ComMapErrorText(), ComLineNote(gvCOM)}) {
         if (part.empty()) continue;
         if (!shown.empty()) shown += "; ";
         shown += part;
@@ -112,7 +114,7 @@ int Set_COM_PORT_on_off(int on) {
 }
 
 int Get_Used_ComStat(void) {
-    std::FILE* f = std::fopen("Com_Stat_Used.txt", "r");
+    std::FILE* f = std::fopen(Work_File_Path("Com_Stat_Used.txt").c_str(), "r");
     if (!f) return Get_Prolific_COM_to_use();
     int v[5];
     int count = 0;

@@ -1,10 +1,13 @@
 # Generates ui/ZKL_CFG.uir (the configuration panel):
 #   python3 scripts/panels/gen_cfg_panel.py > ui/ZKL_CFG.uir
 # Edit the panel here and regenerate; a test loads the result and checks every control.
+import os
+import re
 import sys
 from uixml import E, P, cb, ctrl, W, L, item, spacer
 
 UNMARKED = 0xECE9D8
+MARKED = 0xFFCC00
 WIDE_LO, WIDE_HI = -32768, 65535
 
 
@@ -30,6 +33,16 @@ def indicator(name, n, text, access, width=90, size=None, center=True):
     if size:
         props.append(P("font", "font", {"size": size, "bold": True}))
     return W("QLabel", name, props)
+
+
+# Why the last change or read went as it did, in words, under its status; empty until then. Its
+# height is fixed, so a longer text never moves the controls around it.
+def reason(name, n, access, width=320):
+    return W("QLabel", name, [
+        ctrl(n), P("indicator", "bool", True, dyn=True), acc(access), P("text", "string", ""),
+        P("wordWrap", "bool", True),
+        P("alignment", "set", "Qt::AlignLeft|Qt::AlignTop"),
+        P("minimumSize", "size", (width, 54)), P("maximumSize", "size", (width, 54))])
 
 
 def spin(name, n, lo, hi, access, value=None, readonly=False, width=None):
@@ -109,7 +122,9 @@ def ring(name, n, items, access, index=0, width=90):
 
 def table(name, n, rows, headers, access, height=56, colw=70):
     width = colw * len(headers) + 4
-    ch = [ctrl(n), acc(access), P("rowCount", "number", rows),
+    # A cell of this colour is marked: screen readers are told so.
+    ch = [ctrl(n), acc(access), P("markColour", "number", MARKED, dyn=True),
+          P("rowCount", "number", rows),
           P("columnCount", "number", len(headers)),
           P("editTriggers", "set", "QAbstractItemView::NoEditTriggers"),
           P("selectionMode", "enum", "QAbstractItemView::NoSelection"),
@@ -179,14 +194,20 @@ def page(name, ctrlno, title, lay):
 
 # ---------------------------------------------------------------- Parameters page
 # offset: (mnemonic, control, is_int, decimals; -1 = DP)
-PARAS = [("SV", 38, 0, -1), ("RAMP", 39, 0, -1), ("SSV", 43, 0, -1), ("SOP", 40, 0, 1),
-         ("SOFT", 41, 0, 0), ("HOP", 42, 0, 1), ("RUN", 44, 1, 0), ("PB", 32, 0, 1),
-         ("TI", 33, 0, 0), ("TD", 34, 0, 0), ("MR", 35, 0, 1), ("AR", 37, 0, 1),
-         ("HYS", 36, 0, -1), ("TYPE", 14, 1, 0), ("SCAL", 23, 0, -1), ("SCAH", 24, 0, -1),
-         ("CUT", 28, 1, 0), ("UNIT", 16, 1, 0), ("DP", 17, 1, 0), ("LOLT", 25, 0, -1),
-         ("HILT", 26, 0, -1), ("FILT", 22, 0, 1), ("EROP", 31, 1, 0), ("SPOF", 27, 0, -1),
-         ("PVOF", 29, 0, -1), ("PVSE", 30, 0, 4), ("CTRL", 15, 1, 0), ("OPCT", 2, 0, 0),
-         ("OPCH", 3, 0, 0), ("OPCL", 4, 0, 0), ("OPHL", 5, 0, 1), ("OPLL", 13, 0, 1)]
+def read_paras():
+    """The parameter rows of the register map in model/Search_APIs.cpp, the one table of them:
+    (mnemonic, control number, 1 for integer kind, decimals or -1 for DP) in offset order."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "model",
+                        "Search_APIs.cpp")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    rows = re.findall(r'para\((\d+), "(\w+)", (\d+), ([IS]), (DP|\d)\)', text)
+    assert [int(r[0]) for r in rows] == list(range(32)), "the map's 32 parameter rows, in order"
+    return [(name, int(c), 1 if kind == "I" else 0, -1 if dec == "DP" else int(dec))
+            for _, name, c, kind, dec in rows]
+
+
+PARAS = read_paras()
 DP_DEFAULT = 1  # DP field and the DP-dependent fields agree before the first read
 BY_NAME = {p[0]: (k, p) for k, p in enumerate(PARAS)}
 PARA_GROUPS = [  # (group, title, mnemonics), as a controller manual orders them; columns below
@@ -358,6 +379,7 @@ def alarm_page():
             label("alAddrStatusLabel", "Status", buddy="alAddrStatus"),
             indicator("alAddrStatus", 37, "---", "Address status", width=120),
         ]),
+        reason("alAddrReason", 39, "Address and line setting: why"),
     ], stretch_end=False))
     lay = L("QHBoxLayout", "alPageBox", [
         item(vbox("alLeft", [alarm, with_cb(timer("alTimer", 38, 0.05), "RW_AL_COM_F")])),
@@ -399,8 +421,10 @@ def test_page():
         sn_items.append(item(label(f"snRow{g + 1}", f"SN {g + 1}", buddy=f"sn{g + 1}Year"),
                              g + 1, 0))
         for f, (fname, lo, hi) in enumerate(SN_FIELDS):
+            # Only SN 1 is written: SN 2 and SN 3 show what the module holds.
             sn_items.append(item(spin(f"sn{g + 1}{fname}", 10 + 4 * g + f, lo, hi,
-                                      f"SN {g + 1} {fname.lower()}", value=0, width=70),
+                                      f"SN {g + 1} {fname.lower()}", value=0, width=70,
+                                      readonly=g > 0),
                                  g + 1, f + 1))
     sn = group("grpSN", "Serial numbers", vbox("snBox", [
         L("QGridLayout", "snGrid", sn_items),
@@ -562,7 +586,7 @@ def live_column():
         w.children.insert(1, cb(name))
         return w
 
-    lamps = hbox("stLamps", sum(([led(f"stLamp{b}", c, f"Status bit {b}", f"Register 196 bit {b}"),
+    lamps = hbox("stLamps", sum(([led(f"stLamp{b}", c, f"S{b + 1}", f"Register 196 bit {b}"),
                                   W("QLabel", f"stLampLabel{b}", [P("text", "string", f"S{b + 1}")])]
                                  for b, c in zip(range(4), (24, 23, 22, 21))), []))
     pv = group("grpPV", "PV", vbox("pvBox", [

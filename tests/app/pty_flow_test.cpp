@@ -7,7 +7,10 @@
 #include <string>
 
 #include "app/main.h"
+#include "cfg/ZKL_CFG_panel.h"
 #include "modbus/Modbus.h"
+#include "model/model.h"
+#include "model/registry_ids.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"
 #include "pvm/ZKL_PVM_panel.h"
@@ -36,13 +39,14 @@ class PtyFlowTest : public ToolTest {
         sim_.stop();
     }
 
-    void serve(const zklsim::Config& config) {
+    // The module on a pty; with a log, each request it hears is appended there as a hex line.
+    void serve(const zklsim::Config& config, const zklsim::Faults& faults = {},
+               const std::string& log = "") {
         const std::string link = wd_.bin() + "/ttyZKL-sim";
+        std::vector<std::string> args = SimArgs(link, config, faults);
+        if (!log.empty()) args.insert(args.end(), {"--log", log});
         std::string error;
-        ASSERT_GE(sim_.start(ZKL_STAGE_DIR "/bin/zkl-sim", SimArgs(link, config, zklsim::Faults()),
-                             10.0, &error),
-                  0)
-            << error;
+        ASSERT_GE(sim_.start(ZKL_STAGE_DIR "/bin/zkl-sim", args, 10.0, &error), 0) << error;
         wd_.write("COM_Map.txt", "COM" + std::to_string(kPort) + "=" + link + "\n");
     }
     SimProcess sim_;
@@ -116,6 +120,51 @@ TEST_F(PtyFlowTest, PollingRecoversWhenTheDeviceComesBack) {
     EXPECT_EQ(text(gvZKL_PVM, kPvCh1), "25.0");
     EXPECT_EQ(ComLastErrorText(kPort), "");
     EXPECT_EQ(text(gvZKL_PVM, PVM_LOGMSG), "");
+}
+
+// A slow module: the version read of the configuration panel's opening is answered 1.2 s late,
+// 0.1 s past its time-out, and the alarm read that follows 0.2 s late, so the late answer is on
+// the line before the alarm read's own. The alarm channel shows what the module holds, and Write
+// Alarm writes that back, never the version's 0x150A.
+TEST_F(PtyFlowTest, LateAnswerIsNeitherShownNorWrittenBack) {
+    zklsim::Config config;
+    config.thermal = false;
+    zklsim::Faults faults;
+    // The first version read is Connect's; the second is the opening's.
+    faults.targeted = {zklsim::FailRead(0x1F00).withLateAnswer(1.2).onlyNth(2),
+                       zklsim::FailRead(207).withLateAnswer(0.2).onlyNth(1)};
+    const std::string log = wd_.bin() + "/sim-requests.txt";
+    serve(config, faults, log);
+    const int channel = zklsim::Module(config).reg(207);
+    ASSERT_NE(channel, 0x150A);
+    wd_.write("Com_Stat_Used.txt", std::to_string(kPort) + "\n0\n0\n8\n1\n");
+    wd_.write("ZKL_ID.txt", "1\n");
+    start();
+    int result = 0;
+    CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, &result);
+    ASSERT_TRUE(PanelIsVisible(gvZKL_PVM));
+    int ctrl[2];
+    search_Handle_Ctrl(ID_PVM_CONFIG(1), ctrl);
+    CallCtrlCallback(ctrl[0], ctrl[1], EVENT_COMMIT, 0, 0, &result);
+    ASSERT_TRUE(PanelIsVisible(gvZKL_CFG));
+    // The opening's reads, the late ones among them, are over once the alarm status says so.
+    ASSERT_TRUE(run_until(
+        [&] { return !text(gvAL, AL_STATUS).empty() && text(gvAL, AL_STATUS) != "Reading"; },
+        10.0));
+    EXPECT_EQ(Get_int_Value(ID_AL_CHANNEL), channel) << text(gvAL, AL_STATUS);
+
+    search_Handle_Ctrl(ID_WR_ALARM_BTN, ctrl);
+    CallCtrlCallback(ctrl[0], ctrl[1], EVENT_COMMIT, 0, 0, &result);
+    ASSERT_TRUE(run_until([&] { return text(gvAL, AL_STATUS) != "Writing"; }, 10.0));
+    // Every write of register 207 (00 CF) carries the module's own value.
+    const std::string requests = wd_.read("sim-requests.txt");
+    char written[32];
+    std::snprintf(written, sizeof written, "01 06 00 CF %02X %02X", channel >> 8, channel & 0xFF);
+    size_t writes = 0;
+    for (size_t at = requests.find("01 06 00 CF"); at != std::string::npos;
+         at = requests.find("01 06 00 CF", at + 1), ++writes)
+        EXPECT_EQ(requests.substr(at, 17), written) << requests;
+    EXPECT_EQ(writes, 1u) << requests;
 }
 
 }  // namespace

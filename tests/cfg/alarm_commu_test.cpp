@@ -153,7 +153,7 @@ TEST_F(AlarmCommuTest, NewLineSettingReopensThePortAtItsRingIndices) {
 }
 
 // The module may switch before it answers: an unanswered write still reopens the port, and the
-// confirmation read decides what the page says.
+// confirmation read decides what the page says. When it fails, the old settings are tried once.
 TEST_F(AlarmCommuTest, UnansweredLineSettingWriteIsJudgedByTheReadOverTheNewSettings) {
     // Carried out, answer lost: the module is on 19200 8N1 and answers the confirmation.
     module_->addFault(zklsim::FailWrite(154).withLostAnswer());
@@ -163,21 +163,121 @@ TEST_F(AlarmCommuTest, UnansweredLineSettingWriteIsJudgedByTheReadOverTheNewSett
     EXPECT_EQ(ring(COMMU_BAUD), 1);
     EXPECT_EQ(ring(COMMU_FRAMING), 0);
     EXPECT_EQ(text(gvAL, AL_ADDR_STATUS), "Write OK");
+    EXPECT_EQ(text(gvAL, AL_ADDR_REASON), "");
 
-    // Never heard: the port follows the code asked for, the module stays on 19200 8N1, the
-    // confirmation goes unanswered and the page says so.
+    // Never heard: the confirmation over 38400 8E1 goes unanswered, the module still answers
+    // over 19200 8N1, and the port goes back there (its saved settings too).
     module_->setFaults({});
     module_->addFault(zklsim::FailWrite(154));
     mark();
     chooseLine(14);
     tick();
+    EXPECT_EQ(heard(), (Strings{Req(6, 154, 14), Req(3, 154, 2)}));
     EXPECT_EQ(module_->lineCode(), 5);
-    EXPECT_EQ(ring(COMMU_BAUD), 2);
-    EXPECT_EQ(ring(COMMU_FRAMING), 3);
-    EXPECT_EQ(wd_.read("Com_Stat_Used.txt"), "3\n2\n2\n8\n1\n");
+    EXPECT_EQ(ring(COMMU_BAUD), 1);
+    EXPECT_EQ(ring(COMMU_FRAMING), 0);
+    EXPECT_EQ(wd_.read("Com_Stat_Used.txt"), "3\n1\n0\n8\n1\n");
     EXPECT_EQ(text(gvAL, AL_ADDR_STATUS), "Write Error");
     EXPECT_EQ(colour(gvAL, AL_ADDR_STATUS), 0xFF0000);
-    EXPECT_EQ(value(gvAL, AL_LINE), 14);  // what was asked for stays shown
+    EXPECT_EQ(value(gvAL, AL_LINE), 5);  // what the module holds
+    EXPECT_EQ(text(gvAL, AL_ADDR_REASON),
+              "No answer at 38400 8E1 (no answer from slave 1 on COM3 within the 1.0 s "
+              "time-out); the module still answers at 19200 8N1, so the port is back on it.");
+    mark();
+    click(gvAL, AL_SEL2);
+    tick();
+    EXPECT_EQ(text(gvAL, AL_STATUS), "Read OK");
+
+    // Heard nowhere: the port stays on the settings asked for and the page says the module's
+    // are unknown.
+    module_->addFault(zklsim::FailRead(154));
+    chooseLine(6);
+    tick();
+    EXPECT_EQ(module_->lineCode(), 5);
+    EXPECT_EQ(ring(COMMU_BAUD), 2);
+    EXPECT_EQ(ring(COMMU_FRAMING), 0);
+    EXPECT_EQ(wd_.read("Com_Stat_Used.txt"), "3\n2\n0\n8\n1\n");
+    EXPECT_EQ(text(gvAL, AL_ADDR_STATUS), "Write Error");
+    EXPECT_NE(text(gvAL, AL_ADDR_REASON).find("No answer at 38400 8N1 nor at 19200 8N1"),
+              std::string::npos)
+        << text(gvAL, AL_ADDR_REASON);
+    EXPECT_NE(text(gvAL, AL_ADDR_REASON).find("unknown"), std::string::npos);
+}
+
+// An exception is the module's "no": the port, its saved settings and the module stay as they
+// were, and the page keeps talking to the module.
+TEST_F(AlarmCommuTest, RefusedLineSettingKeepsThePort) {
+    const std::string saved = wd_.read("Com_Stat_Used.txt");
+    ASSERT_EQ(saved, "3\n0\n0\n8\n1\n");
+    module_->addFault(zklsim::FailWrite(154).withException(3));
+    chooseLine(5);
+    tick();
+    EXPECT_EQ(heard(), (Strings{Req(6, 154, 5)}));
+    EXPECT_EQ(module_->lineCode(), 4);
+    EXPECT_EQ(ring(COMMU_BAUD), 0);
+    EXPECT_EQ(ring(COMMU_FRAMING), 0);
+    EXPECT_EQ(wd_.read("Com_Stat_Used.txt"), saved);
+    EXPECT_EQ(text(gvAL, AL_ADDR_STATUS), "Write Error");
+    EXPECT_EQ(colour(gvAL, AL_ADDR_STATUS), 0xFF0000);
+    EXPECT_EQ(value(gvAL, AL_LINE), 4);
+    EXPECT_EQ(text(gvAL, AL_ADDR_REASON),
+              "The module refused 19200 8N1 (exception 3 from the module (illegal data value)); "
+              "it stays at 9600 8N1, and so does the port.");
+    readIdBaud();
+    EXPECT_EQ(text(gvAL, AL_ADDR_STATUS), "OK");
+    EXPECT_EQ(text(gvAL, AL_ADDR_REASON), "");
+}
+
+// The module takes the new address but its echo is lost: the new address is asked once and
+// followed when it answers; a refusal or silence there keeps the old one.
+TEST_F(AlarmCommuTest, AddressWhoseEchoWasLostIsFollowed) {
+    wd_.write("ZKL_ID.txt", "1\n");
+    module_->addFault(zklsim::FailWrite(155).withLostAnswer());
+    type(gvAL, AL_ADDR, "7");
+    tick();
+    EXPECT_EQ(heard(), (Strings{Req(6, 155, 7), Req(3, 154, 2)}));
+    EXPECT_EQ(module_->requests().back().slave, 7);
+    EXPECT_EQ(module_->address(), 7);
+    EXPECT_EQ(gvID, 7);
+    EXPECT_EQ(value(gvAL, AL_ADDR), 7);
+    EXPECT_EQ(value(gvCommu, COMMU_ADDR), 7);
+    EXPECT_EQ(wd_.read("ZKL_ID.txt"), "1\n");  // as after an answered change
+    EXPECT_EQ(text(gvAL, AL_ADDR_STATUS), "Write OK");
+    EXPECT_EQ(colour(gvAL, AL_ADDR_STATUS), 0x008000);
+    EXPECT_NE(text(gvAL, AL_ADDR_REASON).find("answers at address 7"), std::string::npos)
+        << text(gvAL, AL_ADDR_REASON);
+
+    const struct {
+        const char* name;
+        zklsim::TargetedFault fault;
+        Strings heard;
+        const char* reason;
+    } kept[] = {
+        {"refused",
+         zklsim::FailWrite(155).withException(3),
+         {Req(6, 155, 9)},
+         "The module refused address 9 (exception 3 from the module (illegal data value)); it "
+         "keeps address 7."},
+        {"unheard",
+         zklsim::FailWrite(155),
+         {Req(6, 155, 9)},
+         "The write went unanswered (no answer from slave 7 on COM3 within the 1.0 s time-out) "
+         "and nothing answers at address 9; the tool stays at address 7."},
+    };
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.name);
+        module_->setFaults({});
+        module_->addFault(c.fault);
+        mark();
+        type(gvAL, AL_ADDR, "9");
+        tick();
+        EXPECT_EQ(heard(), c.heard);
+        EXPECT_EQ(module_->address(), 7);
+        EXPECT_EQ(gvID, 7);
+        EXPECT_EQ(value(gvCommu, COMMU_ADDR), 7);
+        EXPECT_EQ(text(gvAL, AL_ADDR_STATUS), "Write Error");
+        EXPECT_EQ(text(gvAL, AL_ADDR_REASON), c.reason);
+    }
 }
 
 TEST_F(AlarmCommuTest, FailedReopenIsAWriteError) {

@@ -81,6 +81,34 @@ TEST_F(TrTest, TypedOffsetIsWrittenAtOnceOrByTheNextReadTick) {
     EXPECT_TRUE(offsetWrites().empty());  // written once
 }
 
+// The offset indicator shows a written offset at once, before any read of register 153,
+// whichever path wrote it; a refused write leaves the value read last.
+TEST_F(TrTest, WrittenOffsetShowsAtOnce) {
+    module_->setReg(153, 3);
+    click(OTHER_TR_READ);
+    ASSERT_TRUE(tick(OTHER_TR_TIMER));
+    ASSERT_EQ(shown(OTHER_TR_OFFSET), "0.3");
+    type(OTHER_TR_NEW, "-1.2");
+    ASSERT_TRUE(tick(OTHER_TR_TIMER));  // reads 0.3, then writes
+    EXPECT_EQ(shown(OTHER_TR_OFFSET), "-1.2");
+    click(OTHER_TR_READ);  // off: the next one is written at once
+    type(OTHER_TR_NEW, "1.5");
+    EXPECT_EQ(shown(OTHER_TR_OFFSET), "1.5");
+    module_->addFault(zklsim::FailWrite(153));
+    type(OTHER_TR_NEW, "2.5");
+    EXPECT_EQ(status(), "NG");
+    EXPECT_EQ(shown(OTHER_TR_OFFSET), "1.5");
+
+    module_->setFaults(zklsim::Faults());
+    automaticMode();
+    module_->setRawTr(230);
+    module_->setReg(153, 5);
+    type(OTHER_AMBIENT, "25.0");
+    click(OTHER_TR_AUTO);
+    ASSERT_TRUE(tick(OTHER_TR_AUTO_TIMER));
+    EXPECT_EQ(shown(OTHER_TR_OFFSET), "2.0");
+}
+
 // Writes to 153 refused while its reads answer: the typed value stays pending until the
 // module takes it.
 TEST_F(TrTest, RefusedOffsetWriteStaysPending) {

@@ -19,6 +19,7 @@
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"
 #include "tests/cfg/cfg_fixture.h"
+#include "tests/support/a11y.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ std::vector<Control> NamedControls() {
         {&gvAL, AL_LINE, "QComboBox"},
         {&gvAL, AL_ADDR_STATUS, "QLabel"},
         {&gvAL, AL_TIMER, "ZTimer"},
+        {&gvAL, AL_ADDR_REASON, "QLabel"},
         {&gvOther, OTHER_OP_TABLE, "QTableWidget"},
         {&gvOther, OTHER_OP_AUTO, "QCheckBox"},
         {&gvOther, OTHER_OP_INTERVAL, "QDoubleSpinBox"},
@@ -280,7 +282,10 @@ TEST_F(PanelTest, FitsTheScreenAndEveryControlIsNamed) {
             const QRect r(w->mapTo(root, QPoint(0, 0)), w->size());
             EXPECT_TRUE(root->rect().contains(r))
                 << w->objectName().toStdString() << " lies outside the window on page " << page;
-            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+            // The name a screen reader gets: a plain label's is its text.
+            const QString name = A11yText(w, QAccessible::Name);
+            EXPECT_FALSE(name.isEmpty()) << w->objectName().toStdString();
+            EXPECT_NE(name, w->objectName()) << "named after its object name";
             if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w)) {
                 EXPECT_GE(w->width(), 60) << w->objectName().toStdString();
             }

@@ -195,8 +195,9 @@ TEST_F(LiveTest, FailedDoWriteResumesThePvReading) {
 }
 
 // Turning the auto switch off during a run: the next tick writes the switches once and ends
-// the run with the controls usable again.
-TEST_F(LiveTest, AutoSwitchedOffMidRunEndsTheRunUndimmed) {
+// the run; the switches and the step interval stay dimmed until an automatic run ends, and a
+// "Set DO" in between leaves them dimmed too.
+TEST_F(LiveTest, AutoSwitchedOffMidRunStaysDimmedUntilAnAutomaticRunEnds) {
     pv_switch_on();
     click(gvZKL_CFG, CFG_DO_AUTO);
     tick_do();
@@ -206,8 +207,73 @@ TEST_F(LiveTest, AutoSwitchedOffMidRunEndsTheRunUndimmed) {
     tick_do();
     EXPECT_EQ(writes(), (Writes{{152, 0}}));
     EXPECT_EQ(do_timer(), 0);
-    EXPECT_TRUE(do_controls_dimmed(0));
+    EXPECT_TRUE(do_controls_dimmed(1));
     EXPECT_EQ(pv_timer(), 1);
+    click(gvZKL_CFG, CFG_DO_SET);
+    tick_do();
+    EXPECT_TRUE(do_controls_dimmed(1));
+
+    click(gvZKL_CFG, CFG_DO_AUTO);
+    for (int t = 0; t < 6; ++t) tick_do();
+    EXPECT_EQ(do_timer(), 0);
+    EXPECT_TRUE(do_controls_dimmed(0));
+}
+
+// The DO switches start from the outputs the module reports, so "Set DO" after a restart
+// keeps DO1 and DO3 on; a switch the user ticked is not taken back by the next reading.
+TEST_F(LiveTest, DoSwitchesFollowTheOutputsUntilTheUserTicksThem) {
+    module_->setReg(152, 5);
+    pv_switch_on();
+    tick_pv();
+    EXPECT_EQ(lamps(kDoLamp), (Ints{1, 0, 1, 0}));
+    const int sw[4] = {CFG_DO_SW1, CFG_DO_SW2, CFG_DO_SW3, CFG_DO_SW4};
+    EXPECT_EQ(lamps(sw), (Ints{1, 0, 1, 0}));
+    mark();
+    click(gvZKL_CFG, CFG_DO_SET);
+    tick_do();
+    EXPECT_EQ(writes(), (Writes{{152, 5}}));
+
+    module_->setReg(152, 4);  // changed by someone else
+    tick_pv();
+    EXPECT_EQ(lamps(sw), (Ints{0, 0, 1, 0}));
+    click(gvZKL_CFG, CFG_DO_SW2);
+    module_->setReg(152, 1);
+    tick_pv();
+    EXPECT_EQ(lamps(kDoLamp), (Ints{1, 0, 0, 0}));
+    EXPECT_EQ(lamps(sw), (Ints{0, 1, 1, 0}));  // the user's choice waits for "Set DO"
+    mark();
+    click(gvZKL_CFG, CFG_DO_SET);
+    tick_do();
+    EXPECT_EQ(writes(), (Writes{{152, 6}}));
+    module_->setReg(152, 2);
+    tick_pv();
+    EXPECT_EQ(lamps(sw), (Ints{0, 1, 0, 0}));
+}
+
+// A refused DO write: "NG" stays while the PV reading goes on answering well, and the next DO
+// action clears it; both the switches' write and an automatic run.
+TEST_F(LiveTest, FailedDoWriteStaysShownUntilTheNextDoAction) {
+    pv_switch_on();
+    for (int control : {CFG_DO_SET, CFG_DO_AUTO}) {
+        SCOPED_TRACE(control);
+        module_->addFault(zklsim::FailWrite(152));
+        click(gvZKL_CFG, control);
+        tick_do();
+        ASSERT_EQ(text(gvZKL_CFG, CFG_STATUS), "NG");
+        ASSERT_EQ(pv_timer(), 1);
+        for (int t = 0; t < 2; ++t) {
+            tick_pv();
+            EXPECT_EQ(text(gvZKL_CFG, CFG_STATUS), "NG");
+            EXPECT_EQ(colour(gvZKL_CFG, CFG_STATUS), VAL_RED);
+            EXPECT_DOUBLE_EQ(interval(gvZKL_CFG, CFG_PVTIMER), 1.0);  // the reads went well
+        }
+        module_->setFaults(zklsim::Faults());
+        click(gvZKL_CFG, control);  // for the run: its switch off, the switches once
+        tick_do();
+        EXPECT_EQ(text(gvZKL_CFG, CFG_STATUS), "OK");
+        tick_pv();
+        EXPECT_EQ(text(gvZKL_CFG, CFG_STATUS), "OK");
+    }
 }
 
 }  // namespace

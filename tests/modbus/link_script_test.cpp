@@ -184,24 +184,45 @@ TEST_F(ScriptedLink, RecordsAndResults) {
          kTxRead1F00 + "Modbus Rx:0x01\t0x03\t0x02\t0x00\t0x64\t0xB9\t0xAE\t\n" +
              "Verify CRC error vc=-2\n",
          {kUntouched}},
-        {"byte count above the request stores only the count",
+        // A read answer must carry 2 bytes per register asked for, from the slave and to the
+        // function asked.
+        {"byte count above the request",
          3,
          0x1F00,
          1,
          Answer("01 03 04 12 34 55 32"),
-         1,
-         "Modbus Tx: (HEX)\n01\t03\t1F\t00\t00\t01\t83\tDE\t\nModbus Rx: (HEX)\n"
-         "01\t03\t04\t12\t34\t55\t32\t\nNo error\xA1\x41Modbus RW OK!\n",
-         {0x1234, kUntouched}},
-        {"odd byte count stores whole registers",
+         -5,
+         kTxRead1F00 + "Modbus Rx:0x01\t0x03\t0x04\t0x12\t0x34\t0x55\t0x32\t\n" +
+             "Verify answer error slave=1 fc=3 bytes=4\n",
+         {kUntouched, kUntouched}},
+        {"odd byte count",
          3,
          0x0000,
          2,
          Answer("01 03 03 AB CD EF 01 73 D8"),
+         -5,
+         "Modbus Tx:0x01\t0x03\t0x00\t0x00\t0x00\t0x02\t0xC4\t0x0B\t\n"
+         "Modbus Rx:0x01\t0x03\t0x03\t0xAB\t0xCD\t0xEF\t0x01\t0x73\t0xD8\t\n"
+         "Verify answer error slave=1 fc=3 bytes=3\n",
+         {kUntouched, kUntouched}},
+        {"answer from another slave",
+         3,
+         0x1F00,
          1,
-         "Modbus Tx: (HEX)\n01\t03\t00\t00\t00\t02\tC4\t0B\t\nModbus Rx: (HEX)\n"
-         "01\t03\t03\tAB\tCD\tEF\t01\t73\tD8\t\nNo error\xA1\x41Modbus RW OK!\n",
-         {0xABCD, kUntouched}},
+         Answer("03 03 02 15 0A 4F 13"),
+         -5,
+         kTxRead1F00 + "Modbus Rx:0x03\t0x03\t0x02\t0x15\t0x0A\t0x4F\t0x13\t\n" +
+             "Verify answer error slave=3 fc=3 bytes=2\n",
+         {kUntouched}},
+        {"answer to another function",
+         3,
+         0x1F00,
+         1,
+         Answer("01 04 02 15 0A 37 A7"),
+         -5,
+         kTxRead1F00 + "Modbus Rx:0x01\t0x04\t0x02\t0x15\t0x0A\t0x37\t0xA7\t\n" +
+             "Verify answer error slave=1 fc=4 bytes=2\n",
+         {kUntouched}},
         {"register FFFF is 65535",
          3,
          0x1F00,
@@ -257,6 +278,56 @@ TEST_F(ScriptedLink, RecordsAndResults) {
             c.expected);
         EXPECT_EQ(work_.read(kRecord), c.record);
         EXPECT_EQ(values, c.values);
+    }
+}
+
+// What the user is told about an answer that belongs to another request.
+TEST_F(ScriptedLink, StrangerAnswersNameWhatDiffers) {
+    const struct {
+        int function_code;
+        int count_or_value;
+        const char* answer;
+        int expected;
+        const char* reason;
+    } table[] = {
+        {3, 1, "03 03 02 15 0A 4F 13", -5, "answer from slave 3, not slave 1"},
+        {3, 1, "01 04 02 15 0A 37 A7", -5, "answer to function 4, not function 3"},
+        {3, 1, "01 03 04 12 34 55 32", -5, "answer with a byte count of 4, not 2"},
+        // A write's echo from another slave stays a wrong echo, with its record.
+        {6, 42, "03 06 00 10 00 2A 08 32", -4, "answer from slave 3, not slave 1"},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.answer);
+        *script_ = Answer(c.answer);
+        int value = kUntouched;
+        EXPECT_EQ(Mobus_RW_datas(1, c.function_code, 0x0010, c.count_or_value, 0.1f, &value),
+                  c.expected);
+        EXPECT_EQ(value, kUntouched);
+        EXPECT_EQ(Mobus_Last_Error_Text(), c.reason);
+    }
+}
+
+// A refusal is told from silence and from a garbled answer: only a whole exception answer from
+// the slave asked, to the function asked, names its code, and only until the next transaction.
+TEST_F(ScriptedLink, ExceptionCodeOnlyForAWholeExceptionFromTheSlaveAsked) {
+    const struct {
+        const char* name;
+        const char* answer;
+        int code;
+    } table[] = {
+        {"exception 3", "01 86 03 02 61", 3},  {"exception 2", "01 86 02 C3 A1", 2},
+        {"wrong CRC", "01 86 03 02 62", 0},    {"from slave 2", "02 86 03 F2 61", 0},
+        {"to a read", "01 83 03 01 31", 0},    {"no answer", "", 0},
+        {"short exception", "01 86 03 02", 0}, {"echo", "01 06 00 10 00 2A 09 D0", 0},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        *script_ = Answer("01 86 04 43 A3");
+        ASSERT_EQ(Mobus_Write(0x10, 42, 0.1f), -1);
+        ASSERT_EQ(Mobus_Last_Exception(), 4);
+        *script_ = Answer(c.answer);
+        Mobus_Write(0x10, 42, 0.1f);
+        EXPECT_EQ(Mobus_Last_Exception(), c.code);
     }
 }
 

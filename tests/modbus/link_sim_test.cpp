@@ -25,6 +25,10 @@ constexpr const char* kOk = "No error\xA1\x41Modbus RW OK!\n";
 
 enum class Transport { kInProcess, kPty };
 
+std::string Record(const TestWorkdir& work) {
+    return work.read(kRecord);
+}
+
 std::string TransportName(Transport t) {
     return t == Transport::kInProcess ? "InProcess" : "Pty";
 }
@@ -305,6 +309,73 @@ TEST_P(SimLink, LateAnswerIsDiscarded) {
     ClockSleep(0.5);
     ASSERT_EQ(Mobus_RW_datas(1, 3, 0x0000, 1, kPause, &value), 1) << Record();
     EXPECT_EQ(value, 250);
+}
+
+// The version read answered 1.2 s after its request, 0.1 s past its time-out, and the alarm read
+// that follows at once answered 0.2 s late, after the late one: the alarm read must get its own
+// answer, never the version's.
+TEST_P(SimLink, LateAnswerIsNotTakenByTheNextRequest) {
+    zklsim::Faults faults;
+    faults.targeted = {zklsim::FailRead(0x1F00).withLateAnswer(1.2).onlyNth(1),
+                       zklsim::FailRead(207).withLateAnswer(0.2).onlyNth(1)};
+    StartModule(GetParam(), faults);
+    const zklsim::Module twin(QuietModule());
+    ASSERT_NE(twin.reg(207), 0x64);
+    int value = kUntouched;
+    EXPECT_EQ(Mobus_RW_datas(1, 3, 0x1F00, 1, kPause, &value), -1);
+    EXPECT_EQ(value, kUntouched);
+    ASSERT_EQ(Mobus_RW_datas(1, 3, 207, 1, kPause, &value), 1) << Record();
+    EXPECT_EQ(value, twin.reg(207));
+    ASSERT_EQ(Mobus_RW_datas(1, 3, 0x1F00, 1, kPause, &value), 1) << Record();
+    EXPECT_EQ(value, 0x64);
+}
+
+// What the silence after a failure costs the next request, on the virtual clock: the quiet
+// time when it follows at once, nothing when it comes long after or on a port opened again
+// (each scan step opens the port anew).
+TEST(SimLinkQuiet, SilenceAfterAFailureIsWaitedOutOnce) {
+    struct Case {
+        const char* name;
+        double idle;  // seconds between the failure and the next request
+        bool reopen;
+        double extra;  // expected wait before the request goes out
+    } table[] = {
+        {"at once", 0.0, false, 0.3},
+        {"0.1 s later", 0.1, false, 0.2},
+        {"2 s later", 2.0, false, 0.0},
+        {"port opened again", 0.0, true, 0.0},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        TestWorkdir work;
+        ClockSetVirtual(true);
+        zklsim::Faults faults;
+        faults.drop = 1;
+        auto module = std::make_shared<zklsim::Module>(QuietModule());
+        module->setFaults(faults);
+        Rs232SetBackend(zklsim::MakeInProcessBackend(module));
+        work.write("COM_Map.txt", "COM5=/sim\n");
+        ASSERT_GE(OpenComConfig(kPort, "COM5", 9600, 0, 8, 1, 0, 0), 0);
+        ASSERT_GE(SetComTime(kPort, 1.0), 0);
+        Modbus_Reset_State();
+        gvCOM = kPort;
+        int value = 0;
+        ASSERT_EQ(Mobus_Read(0x1F00, 1, kPause, &value), -1);
+        ClockSleep(c.idle);
+        if (c.reopen) {
+            ASSERT_GE(OpenComConfig(kPort, "COM5", 9600, 0, 8, 1, 0, 0), 0);
+            ASSERT_GE(SetComTime(kPort, 1.0), 0);
+        }
+        const double asked = ClockNow();
+        ASSERT_EQ(Mobus_Read(0x1F00, 1, kPause, &value), 1) << Record(work);
+        const std::vector<zklsim::Request> heard = module->requests();
+        ASSERT_EQ(heard.size(), 2u);
+        // The request ends on the line 8 characters (8.3 ms at 9600 bit/s) after it went out.
+        EXPECT_NEAR(heard[1].at - asked, c.extra + 8 * 10 / 9600.0, 1e-3);
+        CloseCom(kPort);
+        Rs232SetBackend(nullptr);
+        ClockSetVirtual(false);
+    }
 }
 
 TEST_P(SimLink, PortNotOpen) {

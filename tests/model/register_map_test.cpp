@@ -94,4 +94,56 @@ TEST(RegisterMap, InputsOutsideTheBlock) {
     EXPECT_EQ(Search_type_from_Ctrl(0), 0);
 }
 
+// The rows beyond the block give the addresses the module uses, per channel, alarm or group.
+TEST(RegisterMap, OtherRegistersByItem) {
+    struct Case {
+        const char* name;
+        int item, k, address;
+    };
+    for (const Case& c :
+         {Case{"RANGE", 1, 0, 128}, Case{"RANGE", 3, 5, 145}, Case{"DO", 1, 0, 152},
+          Case{"TR_OFFSET", 1, 0, 153}, Case{"ADDR", 1, 0, 155}, Case{"PV", 2, 0, 166},
+          Case{"AUX", 4, 0, 187}, Case{"AD", 4, 0, 194}, Case{"SN_SHOWN", 3, 1, 205},
+          Case{"TR", 1, 0, 206}, Case{"AL_CHANNEL", 2, 0, 213}, Case{"AL_VALUE3", 4, 0, 230},
+          Case{"AL_SHARED", 1, 3, 234}, Case{"VERSION", 1, 0, 0x1F00}, Case{"CALI", 1, 0, 0x2003},
+          Case{"CALI", 3, 7, 0x203A}, Case{"CALI", 4, 0, 0x2043}, Case{"OPLL", 4, 0, 127}}) {
+        const RegInfo* r = Reg_find(c.name);
+        ASSERT_NE(r, nullptr) << c.name;
+        EXPECT_EQ(Reg_address(r, c.item, c.k), c.address) << c.name << " " << c.item << " " << c.k;
+    }
+    const RegInfo* pv = Reg_info(ROW_PV);
+    EXPECT_EQ(Reg_address(pv, 5, 0), -1);
+    EXPECT_EQ(Reg_address(pv, 1, 1), -1);
+    EXPECT_EQ(Reg_address(Reg_info(ROW_SN_SHOWN), 4, 0), -1);
+    EXPECT_EQ(Reg_find("NOPE"), nullptr);
+    EXPECT_EQ(Reg_info(REG_ROWS), nullptr);
+    for (int row = 0; row < REG_ROWS; ++row)
+        EXPECT_EQ(Reg_find(Reg_info(row)->name), Reg_info(row));
+}
+
+// What a field may take: a scaled row its signed (or unsigned) 16 bits over 10^d, an integer row
+// its raw range.
+TEST(RegisterMap, ValueRanges) {
+    struct Case {
+        const char* name;
+        int decimals;
+        double lo, hi;
+    };
+    for (const Case& c :
+         {Case{"SV", 1, -3276.8, 3276.7}, Case{"SV", 0, -32768, 32767},
+          Case{"PVSE", 4, -3.2768, 3.2767}, Case{"TYPE", 0, 0, 65535}, Case{"ADDR", 0, 1, 247},
+          Case{"AL_CHANNEL", 0, 0, 3}, Case{"TR_OFFSET", 1, -3276.8, 3276.7},
+          Case{"RANGE", 2, -327.68, 327.67}, Case{"TR", 1, 0, 6553.5}}) {
+        double lo = 0, hi = 0;
+        Reg_value_range(Reg_find(c.name), c.decimals, &lo, &hi);
+        EXPECT_DOUBLE_EQ(lo, c.lo) << c.name;
+        EXPECT_DOUBLE_EQ(hi, c.hi) << c.name;
+    }
+    for (int k = 0; k < PARAS_COUNT; ++k) {
+        const ParaInfo* p = Paras_info(k);
+        EXPECT_EQ(p->is_signed, p->is_int ? 0 : 1) << p->name;
+        EXPECT_EQ(p->access, REG_RW) << p->name;
+    }
+}
+
 }  // namespace

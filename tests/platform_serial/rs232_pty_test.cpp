@@ -160,11 +160,19 @@ TEST_F(Rs232Pty, DeviceHeldByAnotherProgramIsBusy) {
     QSerialPort holder(QString::fromStdString(pty.slavePath()));
     ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
     EXPECT_EQ(OpenCom(kPort, "COM5"), kComErrBusy);
-    EXPECT_NE(ComLastErrorText(kPort).find("held by another program"), std::string::npos)
-        << ComLastErrorText(kPort);
+    const std::string cause = ComLastErrorText(kPort);
+    EXPECT_NE(cause.find("held by another program"), std::string::npos) << cause;
+    // The calls made on the port later still name the cause, first.
+    CloseCom(kPort);
+    EXPECT_EQ(FlushOutQ(kPort), kComErrNotOpen);
+    EXPECT_EQ(ComLastErrorText(kPort), cause + "; COM5: the port is not open");
     holder.close();
     EXPECT_EQ(OpenCom(kPort, "COM5"), 0) << ComLastErrorText(kPort);
     EXPECT_EQ(ComLastErrorText(kPort), "");
+    // Once opened, the old cause is gone.
+    CloseCom(kPort);
+    EXPECT_EQ(FlushOutQ(kPort), kComErrNotOpen);
+    EXPECT_EQ(ComLastErrorText(kPort), "COM5: the port is not open");
 }
 
 TEST_F(Rs232Pty, DeviceWithoutPermissionNamesTheDialoutGroup) {

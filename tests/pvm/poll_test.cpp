@@ -6,6 +6,7 @@
 
 #include "app/main.h"
 #include "model/panels.h"
+#include "model/pv_values.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"

@@ -89,18 +89,25 @@ TEST_F(SimBackend, SplitAnswerIsJoinedOrCutByTheTimeout) {
     EXPECT_EQ(receive(7, 1.0), "15 0A 36 D3");
 }
 
-TEST_F(SimBackend, FlushInDropsALateAnswer) {
+// A flush drops what has arrived; an answer still on its way arrives after it, as on a wire.
+TEST_F(SimBackend, FlushInDropsOnlyWhatHasArrived) {
     zklsim::Faults f;
-    f.delay = 1;
+    f.delay = 2;
     f.delaySeconds = 1.5;
     module->setFaults(f);
     send(kVersionRead);
     EXPECT_EQ(receive(7, 1.0), "");
+    ClockSleep(1.0);  // the late answer is in
     ASSERT_EQ(port->flushOut(), kComOk);
     ASSERT_EQ(port->flushIn(), kComOk);
+    EXPECT_EQ(receive(1, 0.0), "");
+
     send(kVersionRead);
+    EXPECT_EQ(receive(7, 1.0), "");
+    ASSERT_EQ(port->flushIn(), kComOk);  // before the late answer
+    send(kVersionRead);
+    EXPECT_EQ(receive(7, 1.0), kVersionAnswer);  // the late one, then this request's own
     EXPECT_EQ(receive(7, 1.0), kVersionAnswer);
-    EXPECT_EQ(receive(1, 1.0), "");  // the late one never shows up
 }
 
 TEST_F(SimBackend, RequestInPiecesAndBrokenRequests) {

@@ -86,6 +86,8 @@ TEST(SimOptions, FailSpecsAimTheirFaults) {
         {"3:206:exc2@3", 3, 206, 206, FaultKind::kException, 2, 3, "3:206:exc2@3"},
         {"any:ch2:lost", 0, 32, 63, FaultKind::kLostAnswer, 4, 0, "any:32-63:lost"},
         {"6:207-234@5", 6, 207, 234, FaultKind::kNoAnswer, 4, 5, "6:207-234:none@5"},
+        {"3:0x1F00:late1200@1", 3, 0x1F00, 0x1F00, FaultKind::kLate, 4, 1, "3:7936:late1200@1"},
+        {"3:207:late", 3, 207, 207, FaultKind::kLate, 4, 0, "3:207:late1500"},
     };
     for (const auto& e : table) {
         zklsim::SimOptions o;
@@ -130,6 +132,19 @@ TEST(SimOptions, SimArgsCarryQuietTheBoundAndTargetedFaults) {
     EXPECT_EQ(zklsim::FaultSpec(o.faults.targeted[1]), "any:64-95:exc2");
 }
 
+TEST(SimOptions, TcpServesInsteadOfAPty) {
+    zklsim::SimOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--tcp", "0"}, &o, &error), 0) << error;
+    EXPECT_EQ(o.tcpPort, 0);
+    EXPECT_TRUE(o.link.empty());
+    ASSERT_EQ(Parse({"--tcp=4001", "--addr", "3"}, &o, &error), 0) << error;
+    EXPECT_EQ(o.tcpPort, 4001);
+    EXPECT_EQ(o.config.address, 3);
+    ASSERT_EQ(Parse({"--link", "z"}, &o, &error), 0) << error;
+    EXPECT_EQ(o.tcpPort, -1);
+}
+
 TEST(SimOptions, BadValuesAreRefusedByName) {
     const std::vector<std::vector<const char*>> table = {
         {"--addr", "3"},  // no link
@@ -159,6 +174,9 @@ TEST(SimOptions, BadValuesAreRefusedByName) {
         {"--link", "z", "--versions", "7"},
         {"--link", "z", "--log-keep", "0"},
         {"--link"},
+        {"--tcp", "65536"},
+        {"--tcp", "-1"},
+        {"--tcp", "4001", "--link", "z"},  // one front end at a time
     };
     for (const auto& args : table) {
         zklsim::SimOptions o;

@@ -54,6 +54,22 @@ TEST_F(CommuTest, RefreshThatClosesThePortSaysSoAndConnectThenNamesTheClosedPort
     EXPECT_EQ(Text(COMMU_REASON), "");
 }
 
+// A port held by another program: Connect's reason keeps that cause, first.
+TEST_F(CommuTest, ConnectOnABusyPortKeepsTheCause) {
+    LoadPanels();
+    auto ports = UseFakePorts();
+    MapPorts({3});
+    ports->status = {{PathOf(3), kComErrBusy}};
+    Set(COMMU_PORT_NUM, 3);
+    ASSERT_LT(Set_COM_PORT_on_off(1), 0);
+    const std::string cause = Text(COMMU_REASON);
+    ASSERT_EQ(cause, "open " + PathOf(3) + ": Device busy");
+
+    Click(COMMU_CONNECT);
+    EXPECT_EQ(Status(), "Read FW Error");
+    EXPECT_EQ(Text(COMMU_REASON), cause + "; COM3: the port is not open");
+}
+
 struct ReasonCase {
     const char* name;
     zklsim::Faults faults;

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/main.h"
 #include "cfg/Alarm_COM.h"
@@ -110,6 +111,40 @@ TEST_F(CommuTest, ScanShowsEachStepAndDimsWhileSearching) {
     EXPECT_EQ(Text(COMMU_SCAN_IND), "Step 31 of 4064: ADDR 2, 38400, E81");
     EXPECT_EQ(wd.read("Com_Stat_Used.txt"), "3\n2\n2\n8\n1\n");
     EXPECT_FALSE(wd.exists("ZKL_ID.txt"));
+}
+
+// The indicator's room is kept while it is hidden: showing it, even with its longest text, moves
+// nothing else on the panel, so the status and its reason stay where the eye is.
+TEST_F(CommuTest, ScanIndicatorMovesNothingElse) {
+    LoadPanels();
+    zklsim::Config config;
+    config.address = 9;
+    UseModule(config);
+    QWidget* panel = UiPanelWidget(gvCommu);
+    panel->resize(panel->sizeHint());
+    // Where each control sits on the panel, as "control: x,y wxh".
+    auto where = [&] {
+        QApplication::processEvents();
+        std::vector<std::string> rects;
+        for (int control : {COMMU_STATUS, COMMU_REASON, COMMU_MOPTI, COMMU_CONNECT, COMMU_ADDR,
+                            COMMU_PORT_LIST}) {
+            auto* w = qobject_cast<QWidget*>(UiControlObject(gvCommu, control));
+            const QPoint at = w->mapTo(panel, QPoint(0, 0));
+            rects.push_back(std::to_string(control) + ": " + std::to_string(at.x()) + "," +
+                            std::to_string(at.y()) + " " + std::to_string(w->width()) + "x" +
+                            std::to_string(w->height()));
+        }
+        return rects;
+    };
+    const std::vector<std::string> idle = where();
+    StartScan();
+    ASSERT_EQ(Attr(COMMU_SCAN_IND, ATTR_VISIBLE), 1);
+    EXPECT_EQ(where(), idle);
+    SetCtrlVal(gvCommu, COMMU_SCAN_IND, "Step 4064 of 4064: ADDR 254, 115200, N82");
+    EXPECT_EQ(where(), idle);
+    QTest::keyClick(panel, Qt::Key_Escape);
+    ASSERT_EQ(Attr(COMMU_SCAN_IND, ATTR_VISIBLE), 0);
+    EXPECT_EQ(where(), idle);
 }
 
 TEST_F(CommuTest, ExhaustedScanEndsAtAddress255) {
