@@ -73,7 +73,7 @@ int ensure_header(const std::string& path, std::string* why) {
 }  // namespace
 
 std::string PVM_Record_Dir(void) {
-    return kRecordDir;
+    return Record_Dir_Path();
 }
 
 int Make_TIME_string(char* buffer) {
