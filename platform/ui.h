@@ -23,8 +23,8 @@
 //
 // For screen readers every indicator's accessible description is the text it shows now.
 // Texts set from code are literal: "&" shows as "&"; only the file's own texts have mnemonics.
-// A mouse wheel steps only the numeric field being edited, never a ring or the tabs; otherwise
-// the turn goes to the page. Numbers show with a "." whatever the user's locale.
+// A mouse wheel never changes a numeric field, a ring or the tabs: the turn goes to the page. Esc
+// in an edited numeric field puts back the value the program set last, and goes no further. Numbers show with a "." whatever the user's locale.
 #pragma once
 
 #include <string>
@@ -69,6 +69,12 @@ enum {
     ATTR_CHARSET,          // panel: character set set by SetPanelCharacterSet
     ATTR_ON_COLOR,         // lamp colour when on (0xRRGGBB)
     ATTR_OFF_COLOR,        // lamp colour when off (0xRRGGBB)
+    // Numeric fields: the range a value must lie in (int or double, as the field). A field takes
+    // any number typed; one outside the range shows as wrong and reads back ATTR_OUT_OF_RANGE 1
+    // (read only). Its callback still gets the commit: the page refuses the value.
+    ATTR_MIN_VALUE,
+    ATTR_MAX_VALUE,
+    ATTR_OUT_OF_RANGE,
 };
 
 // Character sets for SetPanelCharacterSet.

@@ -58,11 +58,11 @@ int SetValue(int panel, int control, const QVariant& v) {
     if (auto* s = qobject_cast<QSpinBox*>(w)) {
         if (!IsNumber(v)) return UIE_TYPE_MISMATCH;
         s->setValue(ToInt(v));
-        UiNoteCommitted(w);
+        UiNoteHeld(w);
     } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
         if (!IsNumber(v)) return UIE_TYPE_MISMATCH;
         d->setValue(v.toDouble());
-        UiNoteCommitted(w);
+        UiNoteHeld(w);
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         if (IsNumber(v)) return UIE_TYPE_MISMATCH;
         e->setText(v.toString());

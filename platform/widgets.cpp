@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <algorithm>
 #include <cmath>
 
@@ -49,19 +51,140 @@ void ZTimer::fire() {
     if (self) firing_ = false;
 }
 
+namespace {
+
+// Qt's own range once opened: wide enough that nobody's typing meets it.
+constexpr int kOpenInt = 2147483647;
+constexpr double kOpenDouble = 999999999.0;
+
+// How far a value held as a float may lie outside a bound and still be on it (-3276.8 read as a
+// float is -3276.80005): the tolerance the register encoder uses too.
+bool beyond(double v, double lo, double hi) {
+    const double tol = 1.0 / (1 << 20);
+    return v < lo - tol * std::fmax(std::fabs(lo), 1.0) ||
+           v > hi + tol * std::fmax(std::fabs(hi), 1.0);
+}
+
+// Red text, and the allowed range where a pointer or a screen reader finds it.
+void mark_range(QAbstractSpinBox* box, bool wrong, const QString& lo, const QString& hi) {
+    QLineEdit* edit = box->findChild<QLineEdit*>();
+    if (!edit || box->property("zklRangeWrong").toBool() == wrong) return;
+    box->setProperty("zklRangeWrong", wrong);
+    if (wrong) {
+        QPalette pal = edit->palette();
+        pal.setColor(QPalette::Text, QColor(0xFF, 0x00, 0x00));
+        edit->setPalette(pal);
+        const QString why = QString("Out of range: %1 \u2026 %2").arg(lo, hi);
+        box->setToolTip(why);
+        box->setAccessibleDescription(why);
+    } else {
+        edit->setPalette(QPalette());  // the field's own colours again
+        box->setToolTip(QString());
+        box->setAccessibleDescription(QString());
+    }
+}
+
+// Qt's size hint, measured on the allowed range instead of Qt's opened one.
+QSize range_hint(const QAbstractSpinBox* box, QStyleOptionSpinBox opt, int editHeight,
+                 const QString& lo, const QString& hi, const QString& fixed) {
+    const QFontMetrics fm(box->fontMetrics());
+    int w = 0;
+    for (QString t : {lo, hi}) {
+        t.truncate(18);
+        w = std::max(w, fm.horizontalAdvance(t + fixed));
+    }
+    if (!box->specialValueText().isEmpty())
+        w = std::max(w, fm.horizontalAdvance(box->specialValueText()));
+    return box->style()->sizeFromContents(QStyle::CT_SpinBox, &opt, QSize(w + 2, editHeight), box);
+}
+
+}  // namespace
+
 ZSpinBox::ZSpinBox(QWidget* parent) : QSpinBox(parent) {
     setLocale(QLocale::c());
+    connect(this, &QSpinBox::valueChanged, this, &ZSpinBox::updateRangeMark);
+}
+
+void ZSpinBox::openRange() {
+    setAllowedRange(minimum(), maximum());
+    open_ = true;
+    setRange(-kOpenInt, kOpenInt);
+    updateRangeMark();
+}
+
+void ZSpinBox::setAllowedRange(int lo, int hi) {
+    lo_ = std::min(lo, hi);
+    hi_ = std::max(lo, hi);
+    updateRangeMark();
+    updateGeometry();
+}
+
+void ZSpinBox::updateRangeMark() {
+    if (open_) mark_range(this, outOfRange(), textFromValue(lo_), textFromValue(hi_));
 }
 
 void ZSpinBox::stepBy(int steps) {
     const int before = value();
-    QSpinBox::stepBy(steps);
-    if (value() != before) emit stepped();
+    const long long want =
+        static_cast<long long>(before) + static_cast<long long>(steps) * singleStep();
+    const int next = static_cast<int>(std::clamp<long long>(want, allowedMin(), allowedMax()));
+    if (next == before) return;
+    setValue(next);
+    selectAll();
+    emit stepped();
+}
+
+QAbstractSpinBox::StepEnabled ZSpinBox::stepEnabled() const {
+    if (isReadOnly()) return StepNone;
+    StepEnabled e = StepNone;
+    if (value() > allowedMin()) e |= StepDownEnabled;
+    if (value() < allowedMax()) e |= StepUpEnabled;
+    return e;
+}
+
+QSize ZSpinBox::sizeHint() const {
+    ensurePolished();
+    QStyleOptionSpinBox opt;
+    initStyleOption(&opt);
+    return range_hint(this, opt, lineEdit()->sizeHint().height(), textFromValue(allowedMin()),
+                      textFromValue(allowedMax()), prefix() + suffix() + ' ');
+}
+
+QSize ZSpinBox::minimumSizeHint() const {
+    ensurePolished();
+    QStyleOptionSpinBox opt;
+    initStyleOption(&opt);
+    return range_hint(this, opt, lineEdit()->minimumSizeHint().height(),
+                      textFromValue(allowedMin()), textFromValue(allowedMax()), prefix() + ' ');
 }
 
 ZDoubleSpinBox::ZDoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {
     setLocale(QLocale::c());
     QDoubleSpinBox::setDecimals(kHeldDecimals);
+    connect(this, &QDoubleSpinBox::valueChanged, this, &ZDoubleSpinBox::updateRangeMark);
+}
+
+void ZDoubleSpinBox::openRange() {
+    setAllowedRange(minimum(), maximum());
+    open_ = true;
+    setRange(-kOpenDouble, kOpenDouble);
+    updateRangeMark();
+}
+
+void ZDoubleSpinBox::setAllowedRange(double lo, double hi) {
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return;
+    lo_ = std::min(lo, hi);
+    hi_ = std::max(lo, hi);
+    updateRangeMark();
+    updateGeometry();
+}
+
+bool ZDoubleSpinBox::outOfRange() const {
+    return beyond(value(), allowedMin(), allowedMax());
+}
+
+void ZDoubleSpinBox::updateRangeMark() {
+    if (open_) mark_range(this, outOfRange(), textFromValue(lo_), textFromValue(hi_));
 }
 
 void ZDoubleSpinBox::setPrecision(int decimals) {
@@ -70,6 +193,7 @@ void ZDoubleSpinBox::setPrecision(int decimals) {
     if (QDoubleSpinBox::decimals() != held) QDoubleSpinBox::setDecimals(held);
     // Re-setting the suffix redraws the text and drops the cached size hints.
     setSuffix(suffix());
+    updateRangeMark();
 }
 
 QString ZDoubleSpinBox::textFromValue(double value) const {
@@ -80,8 +204,35 @@ QString ZDoubleSpinBox::textFromValue(double value) const {
 
 void ZDoubleSpinBox::stepBy(int steps) {
     const double before = value();
-    QDoubleSpinBox::stepBy(steps);
-    if (value() != before) emit stepped();
+    const double next = std::clamp(before + steps * singleStep(), allowedMin(), allowedMax());
+    if (next == before) return;
+    setValue(next);
+    selectAll();
+    emit stepped();
+}
+
+QAbstractSpinBox::StepEnabled ZDoubleSpinBox::stepEnabled() const {
+    if (isReadOnly()) return StepNone;
+    StepEnabled e = StepNone;
+    if (value() > allowedMin()) e |= StepDownEnabled;
+    if (value() < allowedMax()) e |= StepUpEnabled;
+    return e;
+}
+
+QSize ZDoubleSpinBox::sizeHint() const {
+    ensurePolished();
+    QStyleOptionSpinBox opt;
+    initStyleOption(&opt);
+    return range_hint(this, opt, lineEdit()->sizeHint().height(), textFromValue(allowedMin()),
+                      textFromValue(allowedMax()), prefix() + suffix() + ' ');
+}
+
+QSize ZDoubleSpinBox::minimumSizeHint() const {
+    ensurePolished();
+    QStyleOptionSpinBox opt;
+    initStyleOption(&opt);
+    return range_hint(this, opt, lineEdit()->minimumSizeHint().height(),
+                      textFromValue(allowedMin()), textFromValue(allowedMax()), prefix() + ' ');
 }
 
 void ZDoubleSpinBox::keyPressEvent(QKeyEvent* event) {

@@ -41,16 +41,37 @@ class ZTimer : public QWidget {
     bool firing_ = false;
 };
 
-// Numeric controls that tell a user's step (arrow button, arrow key, wheel) from a value the
-// program sets: Qt's valueChanged fires for both. They show numbers with a "." whatever the
-// user's locale, as the module's documents and the working files do.
+// Numeric controls that tell a user's step (arrow button, arrow key) from a value the program
+// sets: Qt's valueChanged fires for both. They show numbers with a "." whatever the user's
+// locale, as the module's documents and the working files do.
+//
+// The allowed range is not Qt's range: Qt drops typed digits its range cannot take ("300" in a
+// 1..247 field becomes 30) and clamps what the program sets. openRange() widens Qt's range so
+// every typed number stays as typed; a value outside the allowed range shows in red, with the
+// range in its tool tip and accessible description, and the page refuses it. Steps stay inside.
 class ZSpinBox : public QSpinBox {
     Q_OBJECT
   public:
     explicit ZSpinBox(QWidget* parent = nullptr);
     void stepBy(int steps) override;
+    void openRange();  // the file's range becomes the allowed one
+    void setAllowedRange(int lo, int hi);
+    int allowedMin() const { return open_ ? lo_ : minimum(); }
+    int allowedMax() const { return open_ ? hi_ : maximum(); }
+    bool outOfRange() const { return value() < allowedMin() || value() > allowedMax(); }
+    void updateRangeMark();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
   signals:
     void stepped();
+
+  protected:
+    StepEnabled stepEnabled() const override;
+
+  private:
+    bool open_ = false;
+    int lo_ = 0;
+    int hi_ = 99;
 };
 
 // "decimals" is only how many decimals show: the value held keeps six (or as many as show,
@@ -65,6 +86,14 @@ class ZDoubleSpinBox : public QDoubleSpinBox {
     void setPrecision(int decimals);
     QString textFromValue(double value) const override;
     void stepBy(int steps) override;
+    void openRange();
+    void setAllowedRange(double lo, double hi);
+    double allowedMin() const { return open_ ? lo_ : minimum(); }
+    double allowedMax() const { return open_ ? hi_ : maximum(); }
+    bool outOfRange() const;
+    void updateRangeMark();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
   signals:
     void stepped();
 
@@ -72,9 +101,13 @@ class ZDoubleSpinBox : public QDoubleSpinBox {
     // Enter on a text the user has not touched keeps the held value, which the text shows
     // rounded.
     void keyPressEvent(QKeyEvent* event) override;
+    StepEnabled stepEnabled() const override;
 
   private:
     int precision_ = 2;
+    bool open_ = false;
+    double lo_ = 0;
+    double hi_ = 99.99;
 };
 
 // Round lamp: on or off, each state with its own colour.
