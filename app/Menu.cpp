@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "model/work_files.h"
 #include "platform/ui.h"
+#include "pvm/ZKL_PVM.h"
 
 #ifndef ZKL_VERSION
 #define ZKL_VERSION "?"
@@ -44,6 +45,7 @@ void apply_language(int code) {
     language_Trans(code);
     SetMenuBarAttribute(gvMenu_CFG, CFG_MENU_ABOUT, ATTR_ITEM_NAME, kAboutItem[code]);
     gvLang = code;
+    PVM_Trend_Language();
 }
 
 }  // namespace

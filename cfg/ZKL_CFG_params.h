@@ -65,5 +65,10 @@ int T_W_DO_F(int panel, int control, int event, void* callbackData, int eventDat
 // own is pending and starts it again at the end, when the PV read switch is on.
 void CFG_Pause_PV(void);
 void CFG_Resume_PV(void);
+// The end of a page's pending-command tick, whatever the command and its outcome: its timer off,
+// nothing pending (when pending is not null) and the PV timer on again if the switch is.
+void CFG_Command_Done(int panel, int timer, int* pending);
+// Closing the panel: the PV read switch off with its menu marks, the PV and DO timers off.
+void CFG_Live_Stop(void);
 // The DO sequence, what the DO switches were last set to and a DO failure still shown.
 void CFG_Live_Reset_State(void);

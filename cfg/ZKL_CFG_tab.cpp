@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cfg/ZKL_CFG.h"
+#include "cfg/ZKL_CFG_pages.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "cfg/ZKL_CFG_params.h"
 #include "langs/langs_API_DB.h"
@@ -14,6 +15,11 @@
 #include "platform/ui.h"
 
 int gvR_W_Paras = PARAS_IDLE;
+
+void Params_Reset_State(void) {
+    gvR_W_Paras = PARAS_IDLE;
+    gvCtrl = 0;
+}
 
 namespace {
 
@@ -147,9 +153,7 @@ int T_R_W_Paras_F(int, int, int event, void*, int, int) {
             break;
     }
     if (text) show(text, colour);
-    SetCtrlAttribute(gvCFG, CFG_PAGE_RW_TIMER, ATTR_ENABLED, 0);
-    gvR_W_Paras = PARAS_IDLE;
-    CFG_Resume_PV();
+    CFG_Command_Done(gvCFG, CFG_PAGE_RW_TIMER, &gvR_W_Paras);
     return 0;
 }
 
