@@ -221,7 +221,22 @@ int GetLabelFromIndex(int panel, int control, int index, std::string* label);
 // current wall-clock time; NaN leaves a gap in that trace. Points older than the chart's "span"
 // property (seconds) scroll off. Trace names come from the "traces" property ("CH1;CH2;...").
 int PlotStripChart(int panel, int control, const double* values, int traceCount);
+// The same at a given instant (ms since the epoch), for readings read back from records.
+int PlotStripChartAt(int panel, int control, long long msecs, const double* values,
+                     int traceCount);
 int ClearStripChart(int panel, int control);
+// The window: spanSeconds wide, ending at endMsecs, or following the newest point when
+// endMsecs < 0. Drops any zoom.
+int SetStripChartWindow(int panel, int control, long long endMsecs, double spanSeconds);
+// Pause freezes the view while points keep coming in; reset drops zoom and pan.
+int SetStripChartPaused(int panel, int control, int paused);
+int ResetStripChartView(int panel, int control);
+// The instants the time axis shows now, zoom and pan included.
+int GetStripChartView(int panel, int control, long long* fromMsecs, long long* toMsecs);
+// Puts marker 0 or 1 at the cursor; UIE_INDEX_RANGE when no cursor is set.
+int SetStripChartMarker(int panel, int control, int marker);
+// The decimals of a trace's values (0-based trace); the value axis follows the largest.
+int SetStripChartTraceDecimals(int panel, int control, int trace, int decimals);
 
 // Modal message; returns when closed. In tests (see UiSetPopupHandler) it returns at once.
 int MessagePopup(const char* title, const char* message);
@@ -249,6 +264,8 @@ int ShowHtmlHelp(const char* helpFile, int command, const char* topic);
 void Delay(double seconds);  // blocking, no events processed; follows the clock of clock.h
 int GetSystemDate(int* month, int* day, int* year);
 int GetSystemTime(int* hours, int* minutes, int* seconds);
+// The same clock as milliseconds since the epoch.
+long long GetSystemMsecs(void);
 int GetDir(std::string* directory);
 int SetDir(const char* directory);
 int MakeDir(const char* directory);
