@@ -39,10 +39,6 @@ void CFG_register_callbacks(void) {
     CFG_params_register_callbacks();
 }
 
-void CFG_Reset_State(void) {
-    CFG_Live_Reset_State();
-}
-
 int Read_FW_Version(void) {
     ModuleVersion version;
     int r = Read_Module_Version(&version);
