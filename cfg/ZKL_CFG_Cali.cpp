@@ -23,6 +23,7 @@ int ADC_Reading = 0;
 int gvW_range_state = 0;
 int gvW_range_addr = 0;
 int gvW_range_data = 0;
+int gvW_range_field = 0;
 
 void Cali_register_callbacks(void) {
     RegisterCtrlCallback("TABLE_F", TABLE_F);
@@ -41,7 +42,7 @@ void Cali_register_callbacks(void) {
 void Cali_Reset_State(void) {
     gvAD_Ctrl = gvVAL_Ctrl = gvCali_addr = gvCali_point = 0;
     gvW_AD_on = gvCali_next = ADC_Reading = 0;
-    gvW_range_state = gvW_range_addr = gvW_range_data = 0;
+    gvW_range_state = gvW_range_addr = gvW_range_data = gvW_range_field = 0;
 }
 
 void Cali_Stop(void) {
