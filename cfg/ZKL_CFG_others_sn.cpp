@@ -43,10 +43,11 @@ int SN_W_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     // Each part must stay inside its bits: a part out of its range is refused, nothing written.
     static const int kRange[4] = {FR_SN_YEAR, FR_SN_MONTH, FR_SN_DAY, FR_SN_NUMBER};
+    static const char* const kName[4] = {"SN 1 year", "SN 1 month", "SN 1 day", "SN 1 number"};
     int f[4] = {0, 0, 0, 0};
     for (int k = 0; k < 4; ++k) {
         std::string why;
-        if (Get_Field_Raw(panel, sn_field(1, k), kRange[k], &f[k], &why) < 0) {
+        if (Get_Field_Raw(panel, sn_field(1, k), kRange[k], &f[k], &why, kName[k]) < 0) {
             Other_Status(why.c_str(), VAL_RED);
             return 0;
         }
