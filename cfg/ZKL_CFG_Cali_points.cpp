@@ -1,6 +1,9 @@
 // Calibration page: the eight calibration points. Switching a point on puts the channel into the
 // point's input type and starts the AD readings; switching it off stores the point after the
 // next good reading.
+#include <cstdio>
+#include <string>
+
 #include "cfg/ZKL_CFG_Cali.h"
 #include "cfg/ZKL_CFG_Cali_state.h"
 #include "cfg/ZKL_CFG_panel.h"
@@ -69,6 +72,7 @@ void begin_point(int point) {
         return;
     }
     Cali_Show_Type(type);
+    Cali_Type_Written(gvChan, type);
     SetCtrlAttribute(gvCali, CALI_TYPE, ATTR_DIMMED, 1);
     Cali_Timer(CALI_AD_TIMER, 1);
     gvW_AD_on = 0;
@@ -178,6 +182,19 @@ int Out_Cali_F(int, int, int event, void*, int, int) {
         SetCtrlAttribute(gvCali, switch_of(p), ATTR_DIMMED, 0);
         SetCtrlVal(gvCali, switch_of(p), 0);
     }
+    // The channel stays on the point's input type: say so, with the type it had, so that
+    // "Set type" is not forgotten. Said once; the next load starts afresh.
+    std::string changed;
+    for (int c = 1; c <= 4; ++c) {
+        const int was = gvCali_Type_Loaded[c], now = gvCali_Type_Now[c];
+        if (was < 0 || now < 0 || was == now) continue;
+        char text[48];
+        std::snprintf(text, sizeof text, "%sCH%d TYPE %d (was %d)", changed.empty() ? "" : ", ", c,
+                      now, was);
+        changed += text;
+        gvCali_Type_Loaded[c] = gvCali_Type_Now[c] = -1;
+    }
+    if (!changed.empty()) Cali_Status(changed.c_str(), VAL_RED);
     CFG_Resume_PV();
     return 0;
 }

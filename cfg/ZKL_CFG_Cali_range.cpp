@@ -137,7 +137,10 @@ int T_W_Type_F(int, int, int event, void*, int, int) {
     int code = 0;
     GetCtrlVal(gvCali, CALI_TYPE, &code);
     // A good write leaves the status as it was; the live view goes on either way.
-    if (Mobus_Write(REG_TYPE(gvChan), code, 0.1f) < 0) Cali_Status("Error", VAL_RED);
+    if (Mobus_Write(REG_TYPE(gvChan), code, 0.1f) < 0)
+        Cali_Status("Error", VAL_RED);
+    else
+        Cali_Type_Set(gvChan, code);
     CFG_Resume_PV();
     return 0;
 }

@@ -6,6 +6,9 @@
 
 extern int gvR_W_Paras;  // pending page operation: 0 none, 1 read all, 2 write, 3 single write
 extern int gvCtrl;       // the parameter field committed last (control number on the page)
+// The channel whose block the fields show as read since the panel opened or the channel
+// changed; 0 while they hold no read block. Write all and write select need it to be gvChan.
+extern int gvParas_Read;
 
 // Pending operations of gvR_W_Paras.
 enum { PARAS_IDLE = 0, PARAS_READ = 1, PARAS_WRITE = 2, PARAS_WRITE_SINGLE = 3 };
@@ -65,5 +68,10 @@ int T_W_DO_F(int panel, int control, int event, void* callbackData, int eventDat
 // own is pending and starts it again at the end, when the PV read switch is on.
 void CFG_Pause_PV(void);
 void CFG_Resume_PV(void);
+// The end of a page's pending-command tick, whatever the command and its outcome: its timer off,
+// nothing pending (when pending is not null) and the PV timer on again if the switch is.
+void CFG_Command_Done(int panel, int timer, int* pending);
+// Closing the panel: the PV read switch off with its menu marks, the PV and DO timers off.
+void CFG_Live_Stop(void);
 // The DO sequence, what the DO switches were last set to and a DO failure still shown.
 void CFG_Live_Reset_State(void);
