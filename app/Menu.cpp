@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "model/work_files.h"
 #include "platform/ui.h"
+#include "pvm/ZKL_PVM.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void apply_language(int code) {
     }
     language_Trans(code);
     gvLang = code;
+    PVM_Trend_Language();
 }
 
 }  // namespace

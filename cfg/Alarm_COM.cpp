@@ -3,6 +3,7 @@
 #include "cfg/Alarm_COM.h"
 
 #include "cfg/Alarm_COM_internal.h"
+#include "cfg/ZKL_CFG_pages.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
@@ -15,6 +16,12 @@
 int gvR_W_ALM = AL_CMD_NONE;
 int gvW_AL_addr = 0;
 int gvW_AL_data = 0;
+
+void Alarm_Reset_State(void) {
+    gvR_W_ALM = AL_CMD_NONE;
+    gvW_AL_addr = gvW_AL_data = 0;
+    gvW_ID_BR_addr = gvW_ID_BR_data = 0;
+}
 
 namespace {
 
@@ -141,8 +148,6 @@ int RW_AL_COM_F(int, int, int event, void*, int, int) {
     }
     // Common end, whatever the command and its outcome.
     if (shown.text) Set_Status(gvAL, field, shown.text, shown.colour);
-    SetCtrlAttribute(gvAL, AL_TIMER, ATTR_ENABLED, 0);
-    gvR_W_ALM = AL_CMD_NONE;
-    CFG_Resume_PV();
+    CFG_Command_Done(gvAL, AL_TIMER, &gvR_W_ALM);
     return 0;
 }

@@ -124,6 +124,20 @@ void CFG_Resume_PV(void) {
     if (Get_int_Value(ID_CFG_PV_SWITCH)) SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, 1);
 }
 
+void CFG_Command_Done(int panel, int timer, int* pending) {
+    SetCtrlAttribute(panel, timer, ATTR_ENABLED, 0);
+    if (pending) *pending = 0;
+    CFG_Resume_PV();
+}
+
+void CFG_Live_Stop(void) {
+    SetCtrlVal(gvZKL_CFG, CFG_PV_SWITCH, 0);
+    check_menu_id(ID_MENU_CFG_READ_START, 0);
+    check_menu_id(ID_MENU_CFG_READ_STOP, 1);
+    SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, 0);
+    SetCtrlAttribute(gvZKL_CFG, CFG_DO_TIMER, ATTR_ENABLED, 0);
+}
+
 int R_PV_btn_F(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     const int on = Get_int_Value(ID_CFG_PV_SWITCH) ? 1 : 0;

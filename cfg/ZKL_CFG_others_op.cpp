@@ -40,8 +40,7 @@ int write_pending(void) {
 // A failed write ends the test's ticks; PV polling goes on if the panel is reading.
 void fail(int panel, int control) {
     Other_Status("NG", VAL_RED);
-    SetCtrlAttribute(panel, control, ATTR_ENABLED, 0);
-    CFG_Resume_PV();
+    CFG_Command_Done(panel, control, nullptr);
 }
 
 void auto_step(int panel, int control) {
@@ -66,15 +65,12 @@ void manual_step(int panel, int control) {
     // The auto switch turned on and off before any tick leaves nothing to write: the initial
     // pair would set channel 1's SV (register 0) to 0.
     if (!gvOP_Pending) {
-        SetCtrlAttribute(panel, control, ATTR_ENABLED, 0);
-        CFG_Resume_PV();
+        CFG_Command_Done(panel, control, nullptr);
         return;
     }
     if (write_pending() < 0) return fail(panel, control);
-    gvOP_Pending = 0;
-    SetCtrlAttribute(panel, control, ATTR_ENABLED, 0);
     Other_Status("OK", VAL_DK_GREEN);
-    CFG_Resume_PV();
+    CFG_Command_Done(panel, control, &gvOP_Pending);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "model/panels.h"  // CFG_STATUS, which the PV monitor writes too
 
 enum {
-    CFG_TAB = 2,         // tab control; pages 0..3
     CFG_PV_SWITCH = 20,  // PV read switch (registry id 0)
     CFG_FW = 41,         // firmware field
     CFG_PVTIMER = 42,    // PV timer

@@ -5,6 +5,8 @@
 #include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/Search_APIs.h"
+#include "model/field_check.h"
+#include "model/field_ranges.h"
 #include "model/model.h"
 #include "model/registers.h"
 #include "model/registry_ids.h"
@@ -48,6 +50,7 @@ void change_some_ctrls_PRECISION(int dp) {
         if (Get_Ctrl_Attribute(id, ATTR_PRECISION) == decimals) continue;  // nothing to redo
         const double value = Get_double_Value(id);
         Set_Ctrl_Attribute(id, ATTR_PRECISION, decimals);
+        Set_Field_Range_Id(id, offset);  // what the register holds at these decimals
         Set_double_Value(id, value);
     }
 }

@@ -1,9 +1,13 @@
 // The Parameters page's commands: each press only queues its operation and shows that it
 // started; the read/write timer's next tick does the Modbus work, so the text is drawn first.
+#include <string>
+
 #include "cfg/ZKL_CFG.h"
+#include "cfg/ZKL_CFG_pages.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "cfg/ZKL_CFG_params.h"
 #include "langs/langs_API_DB.h"
+#include "model/Search_APIs.h"
 #include "model/model.h"
 #include "model/registry_ids.h"
 #include "model/shared.h"
@@ -12,7 +16,22 @@
 
 int gvR_W_Paras = PARAS_IDLE;
 
+void Params_Reset_State(void) {
+    gvR_W_Paras = PARAS_IDLE;
+    gvCtrl = 0;
+}
+
 namespace {
+
+// The registry id of a control of the Parameters page; -1 for one that has none.
+int id_of(int panel, int control) {
+    for (int k = 0; k < PARAS_COUNT; ++k) {
+        int ctrl[2];
+        search_Handle_Ctrl(ID_PARA(k), ctrl);
+        if (ctrl[0] == panel && ctrl[1] == control) return ID_PARA(k);
+    }
+    return -1;
+}
 
 const char* text_of(int meaning) {
     return Lang_status_text(meaning, gvLang);
@@ -67,6 +86,15 @@ int Paras_Set_F(int panel, int control, int event, void*, int, int) {
         return 0;
     }
     if (event != EVENT_COMMIT) return 0;
+    // A value the register cannot hold is refused here: the field shows it, the status names
+    // the range, nothing is queued.
+    const int offset = id_of(panel, control) - PARAS_FIRST_ID;
+    int raw = 0;
+    std::string why;
+    if (offset >= 0 && offset < PARAS_COUNT && Paras_field_raw(offset, &raw, &why) < 0) {
+        show(why.c_str(), VAL_RED);
+        return 0;
+    }
     gvCtrl = control;
     queue(PARAS_WRITE_SINGLE, "Writing");  // English in every language
     return 0;
@@ -74,7 +102,7 @@ int Paras_Set_F(int panel, int control, int event, void*, int, int) {
 
 int T_R_W_Paras_F(int, int, int event, void*, int, int) {
     if (event != EVENT_TIMER_TICK) return 0;
-    const char* text = "---";
+    const char* text = "---";  // nullptr: the status already says why
     int colour = VAL_BLACK;
     switch (gvR_W_Paras) {
         case PARAS_READ: {
@@ -87,6 +115,12 @@ int T_R_W_Paras_F(int, int, int event, void*, int, int) {
         case PARAS_WRITE: {
             int r = 0;
             bool any = true;
+            std::string why;
+            if (Paras_check_write_all(&why) < 0) {
+                show(why.c_str(), VAL_RED);
+                text = nullptr;
+                break;
+            }
             if (!Get_int_Value(ID_SELECT_MODE))
                 r = Write_all_Paras(gvChan);
             else
@@ -102,6 +136,15 @@ int T_R_W_Paras_F(int, int, int event, void*, int, int) {
         }
         case PARAS_WRITE_SINGLE: {
             const int r = Write_single_Paras(gvChan);
+            if (r == PARAS_OUT_OF_RANGE) {  // changed since its commit
+                std::string why;
+                int raw = 0;
+                for (int k = 0; k < PARAS_COUNT; ++k)
+                    if (Paras_info(k)->control == gvCtrl) Paras_field_raw(k, &raw, &why);
+                show(why.c_str(), VAL_RED);
+                text = nullptr;
+                break;
+            }
             text = text_of(r < 0 ? LANG_ST_WRITE_ERROR : LANG_ST_WRITE_OK);
             colour = r < 0 ? VAL_RED : VAL_DK_GREEN;
             break;
@@ -109,10 +152,8 @@ int T_R_W_Paras_F(int, int, int event, void*, int, int) {
         default:
             break;
     }
-    show(text, colour);
-    SetCtrlAttribute(gvCFG, CFG_PAGE_RW_TIMER, ATTR_ENABLED, 0);
-    gvR_W_Paras = PARAS_IDLE;
-    CFG_Resume_PV();
+    if (text) show(text, colour);
+    CFG_Command_Done(gvCFG, CFG_PAGE_RW_TIMER, &gvR_W_Paras);
     return 0;
 }
 

@@ -37,7 +37,6 @@ void ParamsTest::SetUp() {
     if (HasFatalFailure()) return;
     gvChan = 1;
     gvLang = 0;
-    gvR_W_Paras = PARAS_IDLE;
     UiSetFixedDateTime(2024, 3, 5, 14, 3, 9);
     DisplayPanel(gvZKL_CFG);
     QApplication::processEvents();
