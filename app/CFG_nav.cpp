@@ -68,8 +68,9 @@ int btn_to_CFG_F(int panel, int control, int event, void*, int, int) {
     PVM_Trend_Break();
     check_menu_id(ID_MENU_PVM_READ_START, 0);
     check_menu_id(ID_MENU_PVM_READ_STOP, 1);
-    // 2, 3. The Parameters page of that channel.
+    // 2, 3. The Parameters page of that channel, whose fields hold nothing read yet.
     gvChan = channel;
+    Paras_Forget_Block();
     SetActiveTabPage(gvZKL_CFG, CFG_TAB, kPageParameters);
     Params_Show_Channel();
     // 4. Tr mode switch: both Tr timers off, both Tr switches off.

@@ -42,7 +42,6 @@ void Reset_Tool_State(void) {
     Reset_Shared_State();
     UART_Reset_State();
     PVM_Reset_State();
-    CFG_Reset_State();
     for (int page = 0; page < CFG_PAGES; ++page) CFG_Page_info(page)->reset();
 }
 

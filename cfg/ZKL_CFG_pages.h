@@ -18,6 +18,9 @@ const CFG_Page* CFG_Page_info(int page);
 // Steps of opening the panel that name a page's controls, in the order the opening takes them.
 // The Parameters page's channel selector shows gvChan.
 void Params_Show_Channel(void);
+// The fields no longer hold the current channel's block (the panel opens or the channel
+// changes): each shows as not loaded until a read fills it or the user types into it.
+void Paras_Forget_Block(void);
 // The Tr mode switch of the Test & Setting page, fired: both Tr timers and switches off.
 void Others_Tr_Off(void);
 

@@ -38,6 +38,7 @@ enum {
     CFG_MENU_ENGLISH = 12,
     CFG_MENU_TRAD_CHINESE = 13,
     CFG_MENU_SIMP_CHINESE = 14,
+    CFG_MENU_ABOUT = 15,  // the tool's own addition, outside the registry
 };
 
 // On the Parameters page (gvCFG).

@@ -6,6 +6,9 @@
 
 extern int gvR_W_Paras;  // pending page operation: 0 none, 1 read all, 2 write, 3 single write
 extern int gvCtrl;       // the parameter field committed last (control number on the page)
+// The channel whose block the fields show as read since the panel opened or the channel
+// changed; 0 while they hold no read block. Write all and write select need it to be gvChan.
+extern int gvParas_Read;
 
 // Pending operations of gvR_W_Paras.
 enum { PARAS_IDLE = 0, PARAS_READ = 1, PARAS_WRITE = 2, PARAS_WRITE_SINGLE = 3 };

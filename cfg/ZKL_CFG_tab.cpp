@@ -1,5 +1,6 @@
 // The Parameters page's commands: each press only queues its operation and shows that it
 // started; the read/write timer's next tick does the Modbus work, so the text is drawn first.
+#include <cstdio>
 #include <string>
 
 #include "cfg/ZKL_CFG.h"
@@ -19,6 +20,8 @@ int gvR_W_Paras = PARAS_IDLE;
 void Params_Reset_State(void) {
     gvR_W_Paras = PARAS_IDLE;
     gvCtrl = 0;
+    gvParas_Read = 0;
+    CFG_Live_Reset_State();
 }
 
 namespace {
@@ -41,11 +44,25 @@ void show(const char* text, int colour) {
     Set_Status(gvCFG, CFG_PAGE_STATUS, text, colour);
 }
 
+// Nothing of a channel whose block was not read goes out: its fields would write what the
+// panel happened to hold.
+const char* not_read_text(void) {
+    static char text[48];
+    std::snprintf(text, sizeof text, "CH%d %s", gvChan, text_of(LANG_ST_NOT_READ));
+    return text;
+}
+
 void queue(int operation, const char* text) {
     CFG_Pause_PV();
     SetCtrlAttribute(gvCFG, CFG_PAGE_RW_TIMER, ATTR_ENABLED, 1);
     gvR_W_Paras = operation;  // a newer press replaces one not yet carried out
     show(text, VAL_BLUE);
+}
+
+bool any_ticked(void) {
+    for (int n = 1; n <= 4; ++n)
+        if (Get_int_Value(ID_CH_TICK(n))) return true;
+    return false;
 }
 
 // Write select: every ticked channel is written, a failure does not stop the others, and the
@@ -115,16 +132,23 @@ int T_R_W_Paras_F(int, int, int event, void*, int, int) {
         case PARAS_WRITE: {
             int r = 0;
             bool any = true;
+            const bool select = Get_int_Value(ID_SELECT_MODE) != 0;
             std::string why;
-            if (Paras_check_write_all(&why) < 0) {
+            if (select && !any_ticked()) {
+                any = false;
+            } else if (gvParas_Read != gvChan) {
+                text = not_read_text();
+                colour = VAL_RED;
+                break;
+            } else if (Paras_check_write_all(&why) < 0) {
                 show(why.c_str(), VAL_RED);
                 text = nullptr;
                 break;
-            }
-            if (!Get_int_Value(ID_SELECT_MODE))
+            } else if (!select) {
                 r = Write_all_Paras(gvChan);
-            else
+            } else {
                 r = write_selected(&any);
+            }
             if (!any) {
                 text = text_of(LANG_ST_NO_SELECT);
                 colour = VAL_RED;
@@ -135,6 +159,14 @@ int T_R_W_Paras_F(int, int, int event, void*, int, int) {
             break;
         }
         case PARAS_WRITE_SINGLE: {
+            // Enter on a field that holds nothing read nor typed.
+            int unread = 0;
+            GetCtrlAttribute(gvCFG, gvCtrl, ATTR_NOT_LOADED, &unread);
+            if (unread == 1) {
+                text = not_read_text();
+                colour = VAL_RED;
+                break;
+            }
             const int r = Write_single_Paras(gvChan);
             if (r == PARAS_OUT_OF_RANGE) {  // changed since its commit
                 std::string why;
@@ -163,6 +195,7 @@ int CH_idx_F(int panel, int control, int event, void*, int, int) {
     int index = 0;
     if (GetCtrlIndex(panel, control, &index) < 0 || index < 0 || index > 3) return 0;
     gvChan = index + 1;
+    Paras_Forget_Block();
     int button[2], result = 0;
     search_Handle_Ctrl(ID_RD_ALL_BTN, button);
     CallCtrlCallback(button[0], button[1], EVENT_COMMIT, 0, 0, &result);

@@ -24,7 +24,8 @@
 // For screen readers every indicator's accessible description is the text it shows now.
 // Texts set from code are literal: "&" shows as "&"; only the file's own texts have mnemonics.
 // A mouse wheel never changes a numeric field, a ring or the tabs: the turn goes to the page. Esc
-// in an edited numeric field puts back the value the program set last, and goes no further. Numbers show with a "." whatever the user's locale.
+// in an edited numeric field puts back the value the program set last, and goes no further. Numbers
+// show with a "." whatever the user's locale.
 #pragma once
 
 #include <string>
@@ -65,16 +66,19 @@ enum {
     ATTR_ITEM_NAME,
     ATTR_TITLE,            // panel title
     ATTR_ACTIVE_TAB_PAGE,  // tab control: active page index
-    ATTR_FLOATING,  // set before a panel is shown; recorded (DisplayPanel brings it to the front)
-    ATTR_CHARSET,          // panel: character set set by SetPanelCharacterSet
-    ATTR_ON_COLOR,         // lamp colour when on (0xRRGGBB)
-    ATTR_OFF_COLOR,        // lamp colour when off (0xRRGGBB)
+    ATTR_FLOATING,   // set before a panel is shown; recorded (DisplayPanel brings it to the front)
+    ATTR_CHARSET,    // panel: character set set by SetPanelCharacterSet
+    ATTR_ON_COLOR,   // lamp colour when on (0xRRGGBB)
+    ATTR_OFF_COLOR,  // lamp colour when off (0xRRGGBB)
     // Numeric fields: the range a value must lie in (int or double, as the field). A field takes
     // any number typed; one outside the range shows as wrong and reads back ATTR_OUT_OF_RANGE 1
     // (read only). Its callback still gets the commit: the page refuses the value.
     ATTR_MIN_VALUE,
     ATTR_MAX_VALUE,
     ATTR_OUT_OF_RANGE,
+    // Numeric field: 1 while it holds no value from the module (shown as such); a value set
+    // by the program or typed by the user makes it 0.
+    ATTR_NOT_LOADED,
 };
 
 // Character sets for SetPanelCharacterSet.
@@ -112,7 +116,9 @@ struct Point {
     int x;  // column, from 1
     int y;  // row, from 1
 };
-inline Point MakePoint(int column, int row) { return Point{column, row}; }
+inline Point MakePoint(int column, int row) {
+    return Point{column, row};
+}
 
 // Creates the application object; call once before anything else. Returns 0.
 int InitUserInterface(int argc, char** argv);
@@ -193,8 +199,7 @@ int GetTableCellVal(int panel, int control, Point cell, std::string* value);
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int value);
 int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int* value);
 
-int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
-                        const char* value);
+int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute, const char* value);
 int GetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
                         std::string* value);
 int SetActiveTabPage(int panel, int tabControl, int pageIndex);

@@ -166,6 +166,17 @@ int SetAttr(int panel, int control, int attribute, const AttrValue& v) {
             }
             if (qobject_cast<QSpinBox*>(w)) return i == 0 ? 0 : UIE_BAD_ATTRIBUTE;
             return UIE_BAD_ATTRIBUTE;
+        case ATTR_NOT_LOADED:
+            if (!number) return UIE_TYPE_MISMATCH;
+            if (auto* z = qobject_cast<ZSpinBox*>(w)) {
+                z->setNotLoaded(i != 0);
+                return 0;
+            }
+            if (auto* z = qobject_cast<ZDoubleSpinBox*>(w)) {
+                z->setNotLoaded(i != 0);
+                return 0;
+            }
+            return UIE_BAD_ATTRIBUTE;
         case ATTR_ENABLED:
             if (auto* t = qobject_cast<ZTimer*>(w)) {
                 if (!number) return UIE_TYPE_MISMATCH;
@@ -267,6 +278,16 @@ int GetAttr(int panel, int control, int attribute, AttrValue* out) {
             }
             if (qobject_cast<QSpinBox*>(w)) {
                 out->i = 0;
+                return 0;
+            }
+            return UIE_BAD_ATTRIBUTE;
+        case ATTR_NOT_LOADED:
+            if (auto* z = qobject_cast<ZSpinBox*>(w)) {
+                out->i = z->notLoaded() ? 1 : 0;
+                return 0;
+            }
+            if (auto* z = qobject_cast<ZDoubleSpinBox*>(w)) {
+                out->i = z->notLoaded() ? 1 : 0;
                 return 0;
             }
             return UIE_BAD_ATTRIBUTE;

@@ -57,10 +57,12 @@ int SetValue(int panel, int control, const QVariant& v) {
     const QSignalBlocker quiet(w);
     if (auto* s = qobject_cast<QSpinBox*>(w)) {
         if (!IsNumber(v)) return UIE_TYPE_MISMATCH;
+        if (auto* z = qobject_cast<ZSpinBox*>(s)) z->setNotLoaded(false);
         s->setValue(ToInt(v));
         UiNoteHeld(w);
     } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
         if (!IsNumber(v)) return UIE_TYPE_MISMATCH;
+        if (auto* z = qobject_cast<ZDoubleSpinBox*>(d)) z->setNotLoaded(false);
         d->setValue(v.toDouble());
         UiNoteHeld(w);
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {

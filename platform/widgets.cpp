@@ -98,11 +98,42 @@ QSize range_hint(const QAbstractSpinBox* box, QStyleOptionSpinBox opt, int editH
     return box->style()->sizeFromContents(QStyle::CT_SpinBox, &opt, QSize(w + 2, editHeight), box);
 }
 
+// A field not loaded shows its placeholder; typing into it makes its value the user's.
+template <class Box>
+void show_not_loaded(Box* box, QLineEdit* edit, bool* flag, bool on) {
+    if (*flag == on) return;
+    *flag = on;
+    edit->setPlaceholderText(on ? "----" : QString());
+    box->setAccessibleDescription(on ? "not loaded" : QString());
+    box->setSuffix(box->suffix());  // redraws the text
+}
+
+template <class Box>
+void typing_loads(Box* box, QLineEdit* edit, bool* flag) {
+    QObject::connect(edit, &QLineEdit::textEdited, box, [box, edit, flag] {
+        if (!*flag) return;
+        *flag = false;  // no redraw: the typed text stays
+        edit->setPlaceholderText(QString());
+        box->setAccessibleDescription(QString());
+    });
+}
+
 }  // namespace
 
 ZSpinBox::ZSpinBox(QWidget* parent) : QSpinBox(parent) {
     setLocale(QLocale::c());
     connect(this, &QSpinBox::valueChanged, this, &ZSpinBox::updateRangeMark);
+    typing_loads(this, lineEdit(), &notLoaded_);
+}
+
+QString ZSpinBox::textFromValue(int value) const {
+    // Only the value held goes blank: the size hints measure the range's ends.
+    if (notLoaded_ && value == this->value()) return QString();
+    return QSpinBox::textFromValue(value);
+}
+
+void ZSpinBox::setNotLoaded(bool on) {
+    show_not_loaded(this, lineEdit(), &notLoaded_, on);
 }
 
 void ZSpinBox::openRange() {
@@ -162,6 +193,11 @@ ZDoubleSpinBox::ZDoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {
     setLocale(QLocale::c());
     QDoubleSpinBox::setDecimals(kHeldDecimals);
     connect(this, &QDoubleSpinBox::valueChanged, this, &ZDoubleSpinBox::updateRangeMark);
+    typing_loads(this, lineEdit(), &notLoaded_);
+}
+
+void ZDoubleSpinBox::setNotLoaded(bool on) {
+    show_not_loaded(this, lineEdit(), &notLoaded_, on);
 }
 
 void ZDoubleSpinBox::openRange() {
@@ -197,6 +233,7 @@ void ZDoubleSpinBox::setPrecision(int decimals) {
 }
 
 QString ZDoubleSpinBox::textFromValue(double value) const {
+    if (notLoaded_ && value == this->value()) return QString();
     QString text = locale().toString(value, 'f', precision_);
     if (!isGroupSeparatorShown()) text.remove(locale().groupSeparator());
     return text;

@@ -49,6 +49,9 @@ class ZTimer : public QWidget {
 // 1..247 field becomes 30) and clamps what the program sets. openRange() widens Qt's range so
 // every typed number stays as typed; a value outside the allowed range shows in red, with the
 // range in its tool tip and accessible description, and the page refuses it. Steps stay inside.
+//
+// "Not loaded": the field holds no value from the module. It shows no number (a greyed "----")
+// until the program sets a value or the user types one.
 class ZSpinBox : public QSpinBox {
     Q_OBJECT
   public:
@@ -62,6 +65,9 @@ class ZSpinBox : public QSpinBox {
     void updateRangeMark();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    QString textFromValue(int value) const override;
+    bool notLoaded() const { return notLoaded_; }
+    void setNotLoaded(bool on);
   signals:
     void stepped();
 
@@ -72,6 +78,7 @@ class ZSpinBox : public QSpinBox {
     bool open_ = false;
     int lo_ = 0;
     int hi_ = 99;
+    bool notLoaded_ = false;
 };
 
 // "decimals" is only how many decimals show: the value held keeps six (or as many as show,
@@ -86,6 +93,8 @@ class ZDoubleSpinBox : public QDoubleSpinBox {
     void setPrecision(int decimals);
     QString textFromValue(double value) const override;
     void stepBy(int steps) override;
+    bool notLoaded() const { return notLoaded_; }
+    void setNotLoaded(bool on);
     void openRange();
     void setAllowedRange(double lo, double hi);
     double allowedMin() const { return open_ ? lo_ : minimum(); }
@@ -108,6 +117,7 @@ class ZDoubleSpinBox : public QDoubleSpinBox {
     bool open_ = false;
     double lo_ = 0;
     double hi_ = 99.99;
+    bool notLoaded_ = false;
 };
 
 // Round lamp: on or off, each state with its own colour.

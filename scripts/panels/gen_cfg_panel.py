@@ -400,7 +400,7 @@ def with_cb(w, name):
 
 # SN fields hold every value the module's two words can carry (year and day 8 bits, month 4,
 # number 12): a read never shows a clamped value, and packing never spills into a neighbour.
-SN_FIELDS = (("Year", 0, 99), ("Month", 1, 12), ("Day", 1, 31), ("Number", 0, 4095))
+SN_FIELDS = (("Year", 0, 99), ("Month", 0, 15), ("Day", 0, 255), ("Number", 0, 4095))
 
 
 def test_page():
@@ -664,7 +664,9 @@ MENUS = [  # (menu name, ctrl, title, [(action name, ctrl, text, check mark: Non
     ("menuTool", 4, "Tool", [("actReadStart", 5, "Read PV (Start)", 0, "CFG_Rd_PV_F"),
                              ("actReadStop", 6, "Read PV (Stop)", 1, "CFG_Rd_PV_F")]),
     ("menuOption", 7, "Option", [("actCommu", 8, "Communication", None, "Com_Set_F")]),
-    ("menuHelp", 9, "Help", [("actContents", 10, "Contents", None, "Help_F")]),
+    # "About" is the tool's own addition, numbered after the registry's items.
+    ("menuHelp", 9, "Help", [("actContents", 10, "Contents", None, "Help_F"),
+                             ("actAbout", 15, "About", None, "About_F")]),
     ("menuLanguage", 11, "Language", [("actEnglish", 12, "English", 1, "lang_F"),
                                       ("actTradChinese", 13, "Traditional Chinese", 0, "lang_F"),
                                       ("actSimpChinese", 14, "Simple Chinese", 0, "lang_F")]),
