@@ -1,10 +1,11 @@
 // Opening the configuration panel from the PV monitor, switching its pages and closing it.
 #include "app/CFG_nav.h"
 
-#include "cfg/ZKL_CFG_Cali.h"
 #include "cfg/ZKL_CFG_others.h"
-#include "cfg/ZKL_CFG_panel.h"
+#include "cfg/ZKL_CFG_pages.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "model/model.h"
+#include "model/panels.h"
 #include "model/registry_ids.h"
 #include "model/shared.h"
 #include "platform/ui.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-enum { kPageParameters = 0, kPageAlarm = 1, kPageTest = 2, kPageCalibration = 3 };
+const int kPageParameters = 0;
 
 // Runs a control's callback as if the user had committed it. A control whose page has no
 // callback for it yet simply does nothing.
@@ -67,12 +68,13 @@ int btn_to_CFG_F(int panel, int control, int event, void*, int, int) {
     PVM_Trend_Break();
     check_menu_id(ID_MENU_PVM_READ_START, 0);
     check_menu_id(ID_MENU_PVM_READ_STOP, 1);
-    // 2, 3. The Parameters page of that channel.
+    // 2, 3. The Parameters page of that channel, whose fields hold nothing read yet.
     gvChan = channel;
+    Paras_Forget_Block();
     SetActiveTabPage(gvZKL_CFG, CFG_TAB, kPageParameters);
-    SetCtrlIndex(gvCFG, CFG_PAGE_CHAN, gvChan - 1);
+    Params_Show_Channel();
     // 4. Tr mode switch: both Tr timers off, both Tr switches off.
-    fire(gvOther, OTHER_TR_MODE);
+    Others_Tr_Off();
     // 5. Read ID、BAUD: the one transaction made here, at once.
     fire_id(ID_RD_ID_BAUD_BTN);
     // 6. The ambient temperature saved last time (a missing file leaves the field as it is).
@@ -84,8 +86,8 @@ int btn_to_CFG_F(int panel, int control, int event, void*, int, int) {
     // 9. The panel's own PV polling on.
     check_menu_id(ID_MENU_CFG_READ_START, 1);
     check_menu_id(ID_MENU_CFG_READ_STOP, 0);
-    SetCtrlVal(gvZKL_CFG, CFG_PV_SWITCH, 1);
-    fire(gvZKL_CFG, CFG_PV_SWITCH);
+    Set_int_Value(ID_CFG_PV_SWITCH, 1);
+    fire_id(ID_CFG_PV_SWITCH);
     // 10. Alarm 1, queued on the Alarm & Commu. page's timer.
     gvAL_idx = 1;
     fire_id(ID_RD_ALARM_BTN);
@@ -97,45 +99,22 @@ int btn_to_CFG_F(int panel, int control, int event, void*, int, int) {
 
 int TAB_F(int, int, int event, void*, int, int) {
     if (event != EVENT_LEFT_CLICK_UP) return 0;
-    int page = 0;
-    GetActiveTabPage(gvZKL_CFG, CFG_TAB, &page);
-    // The Tr timers run only while their page is shown.
-    if (page != kPageTest) fire(gvOther, OTHER_TR_MODE);
-    if (page == kPageParameters) {
-        // The Parameters page always opens with a fresh read of the current channel.
-        SetCtrlIndex(gvCFG, CFG_PAGE_CHAN, gvChan - 1);
-        fire_id(ID_RD_ALL_BTN);
-    } else if (page == kPageCalibration) {
-        // The calibration channel table's commit on row 1, column gvChan selects the channel.
-        int result = 0;
-        CallCtrlCallback(gvCali, CALI_TABLE, EVENT_COMMIT, 1, gvChan, &result);
+    int shown = 0;
+    GetActiveTabPage(gvZKL_CFG, CFG_TAB, &shown);
+    // First what the pages not shown stop (the Tr timers run only while their page is shown),
+    // then what the page shown does.
+    for (int page = 0; page < CFG_PAGES; ++page) {
+        const CFG_Page* p = CFG_Page_info(page);
+        if (page != shown && p->hidden) p->hidden();
     }
+    if (const CFG_Page* p = CFG_Page_info(shown); p && p->shown) p->shown();
     return 0;
 }
 
 void CFG_Stop_Timers(void) {
-    // Live view of the panel, with the menu mark where polling is.
-    SetCtrlVal(gvZKL_CFG, CFG_PV_SWITCH, 0);
-    check_menu_id(ID_MENU_CFG_READ_START, 0);
-    check_menu_id(ID_MENU_CFG_READ_STOP, 1);
-    SetCtrlAttribute(gvZKL_CFG, CFG_PVTIMER, ATTR_ENABLED, 0);
-    SetCtrlAttribute(gvZKL_CFG, CFG_DO_TIMER, ATTR_ENABLED, 0);
-    // Parameters page.
-    SetCtrlAttribute(gvCFG, CFG_PAGE_RW_TIMER, ATTR_ENABLED, 0);
-    // Test & Setting page: output test, Tr read and automatic adjustment.
-    SetCtrlVal(gvOther, OTHER_OP_AUTO, 0);
-    SetCtrlAttribute(gvOther, OTHER_OP_INTERVAL, ATTR_DIMMED, 0);
-    SetCtrlAttribute(gvOther, OTHER_OP_TIMER, ATTR_ENABLED, 0);
-    gvOP_Pending = 0;  // an unwritten click, which a later auto switch toggle would write
-    SetCtrlVal(gvOther, OTHER_TR_AUTO, 0);
-    SetCtrlVal(gvOther, OTHER_TR_READ, 0);
-    SetCtrlAttribute(gvOther, OTHER_TR_TIMER, ATTR_ENABLED, 0);
-    SetCtrlAttribute(gvOther, OTHER_TR_AUTO_TIMER, ATTR_ENABLED, 0);
-    // and a pending initialisation, which must not reach whatever module answers next.
-    Init_Stop();
-    // Calibration page: readings and a pending store; a queued range command does not bring
-    // the readings back.
-    Cali_Stop();
+    CFG_Live_Stop();
+    for (int page = 0; page < CFG_PAGES; ++page)
+        if (const CFG_Page* p = CFG_Page_info(page); p->stop) p->stop();
 }
 
 int ZKL_CFG_F(int, int event, void*, int, int) {

@@ -13,6 +13,11 @@
 #include "model/model.h"
 #include "model/work_files.h"
 #include "platform/ui.h"
+#include "pvm/ZKL_PVM.h"
+
+#ifndef ZKL_VERSION
+#define ZKL_VERSION "?"
+#endif
 
 namespace {
 
@@ -22,6 +27,8 @@ const char kHelpEN[] = "help/ZKL Help EN.chm";  // below the program files
 const char kHelpCH[] = "help/ZKL Help CH.chm";  // both Chinese languages
 const int kIdPvSwitch = 0;
 const int kCharsetOfCode[LANG_CODES] = {VAL_DEFAULT_CHARSET, VAL_BIG5_CHARSET, VAL_GB2312_CHARSET};
+// "Help / About" is the tool's own item, outside the label tables' registry.
+const char* const kAboutItem[LANG_CODES] = {"About", "關於", "关于"};
 
 bool known_code(int code) {
     return code >= 0 && code < LANG_CODES;
@@ -36,7 +43,9 @@ void apply_language(int code) {
             SetMenuBarAttribute(bar, LANG_ITEM_FIRST + c, ATTR_CHECKED, c == code);
     }
     language_Trans(code);
+    SetMenuBarAttribute(gvMenu_CFG, CFG_MENU_ABOUT, ATTR_ITEM_NAME, kAboutItem[code]);
     gvLang = code;
+    PVM_Trend_Language();
 }
 
 }  // namespace
@@ -46,6 +55,7 @@ void Menu_register_callbacks(void) {
     RegisterMenuCallback("CFG_Rd_PV_F", CFG_Rd_PV_F);
     RegisterMenuCallback("Com_Set_F", Com_Set_F);
     RegisterMenuCallback("Help_F", Help_F);
+    RegisterMenuCallback("About_F", About_F);
     RegisterMenuCallback("lang_F", lang_F);
 }
 
@@ -89,6 +99,13 @@ void Help_F(int, int, void*, int) {
     const std::string address =
         Program_File_Path(gvLang == LANG_ENGLISH ? kHelpEN : kHelpCH) + "::/" + kHelpTopic;
     ShowHtmlHelp(address.c_str(), HH_DISPLAY_TOPIC, nullptr);
+}
+
+void About_F(int, int, void*, int) {
+    MessagePopup("About ZKL Configuration",
+                 ("ZKL Configuration " ZKL_VERSION "\n\nThe files of this run:\n" +
+                  Work_Dirs_Text(Work_Dirs()))
+                     .c_str());
 }
 
 void lang_F(int menuBar, int menuItem, void*, int) {

@@ -12,4 +12,6 @@ void Exit_F(int menuBar, int menuItem, void* callbackData, int panel);
 void CFG_Rd_PV_F(int menuBar, int menuItem, void* callbackData, int panel);
 void Com_Set_F(int menuBar, int menuItem, void* callbackData, int panel);
 void Help_F(int menuBar, int menuItem, void* callbackData, int panel);
+// "Help / About": the version and where this run keeps its settings, logs and PV records.
+void About_F(int menuBar, int menuItem, void* callbackData, int panel);
 void lang_F(int menuBar, int menuItem, void* callbackData, int panel);

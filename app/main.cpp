@@ -8,9 +8,9 @@
 #include "app/Menu.h"
 #include "app/panel_check.h"
 #include "cfg/ZKL_CFG.h"
-#include "cfg/ZKL_CFG_Cali.h"
-#include "cfg/ZKL_CFG_others.h"
+#include "cfg/ZKL_CFG_pages.h"
 #include "modbus/Modbus.h"
+#include "model/panels.h"
 #include "model/work_files.h"
 #include "platform/ui.h"
 #include "pvm/ZKL_PVM.h"
@@ -18,8 +18,6 @@
 #include "uart/UART_panel.h"
 
 namespace {
-
-const int kTabControl = 2;  // tab control of the configuration panel
 
 // Panel files are named by their path below the program files ("ui/UART.uir").
 int load_one(const char* name, int* handle) {
@@ -44,9 +42,7 @@ void Reset_Tool_State(void) {
     Reset_Shared_State();
     UART_Reset_State();
     PVM_Reset_State();
-    CFG_Reset_State();
-    Others_Reset_State();
-    Cali_Reset_State();
+    for (int page = 0; page < CFG_PAGES; ++page) CFG_Page_info(page)->reset();
 }
 
 int Load_All_Panels(void) {
@@ -69,9 +65,8 @@ int Load_All_Panels(void) {
     if (gvMenu_PVM < 0) return part_missing("ui/ZKL_PVM.uir", "menu bar", gvMenu_PVM);
     gvMenu_CFG = GetPanelMenuBar(gvZKL_CFG);
     if (gvMenu_CFG < 0) return part_missing("ui/ZKL_CFG.uir", "menu bar", gvMenu_CFG);
-    int* const pages[] = {&gvCFG, &gvAL, &gvOther, &gvCali};
-    for (int i = 0; i < 4; i++) {
-        if ((r = GetPanelHandleFromTabPage(gvZKL_CFG, kTabControl, i, pages[i])) < 0)
+    for (int i = 0; i < CFG_PAGES; i++) {
+        if ((r = GetPanelHandleFromTabPage(gvZKL_CFG, CFG_TAB, i, CFG_Page_info(i)->handle)) < 0)
             return part_missing("ui/ZKL_CFG.uir", "tab page " + std::to_string(i), r);
     }
     return Check_Panel_Controls();
@@ -89,12 +84,12 @@ void Commu_initial(void) {
     if (Read_Work_Int("Scan_type_Used.txt", &scan_type) >= 0)
         SetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, scan_type);
 
-    // A saved address the field cannot hold would be clamped on the panel while every request
-    // went to another slave; such a file counts as unreadable.
-    int shown = 0, id = 0, held = 0;
+    // A saved address outside the field's range would become the slave of every request; such a
+    // file counts as unreadable.
+    int shown = 0, id = 0, wrong = 1;
     GetCtrlVal(gvCommu, COMMU_ADDR, &shown);
     if (Read_Work_Int("ZKL_ID.txt", &id) >= 0 && SetCtrlVal(gvCommu, COMMU_ADDR, id) >= 0 &&
-        GetCtrlVal(gvCommu, COMMU_ADDR, &held) >= 0 && held == id) {
+        GetCtrlAttribute(gvCommu, COMMU_ADDR, ATTR_OUT_OF_RANGE, &wrong) >= 0 && !wrong) {
         gvID = id;
     } else {
         SetCtrlVal(gvCommu, COMMU_ADDR, shown);

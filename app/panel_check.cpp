@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "cfg/ZKL_CFG_pages.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "model/model.h"
 #include "model/shared.h"
@@ -28,10 +29,6 @@ const Panel kPanels[] = {
     {&gvCommu, "ui/UART.uir", ""},
     {&gvZKL_PVM, "ui/ZKL_PVM.uir", ""},
     {&gvZKL_CFG, "ui/ZKL_CFG.uir", ""},
-    {&gvCFG, "ui/ZKL_CFG.uir", "tab page 0: "},
-    {&gvAL, "ui/ZKL_CFG.uir", "tab page 1: "},
-    {&gvOther, "ui/ZKL_CFG.uir", "tab page 2: "},
-    {&gvCali, "ui/ZKL_CFG.uir", "tab page 3: "},
     {&gvMenu_PVM, "ui/ZKL_PVM.uir", "menu bar: "},
     {&gvMenu_CFG, "ui/ZKL_CFG.uir", "menu bar: "},
 };
@@ -64,6 +61,13 @@ const Expected kExpected[] = {
     {&gvZKL_PVM, PVM_TIMER, CTRL_KIND_TIMER, "PV polling timer"},
     {&gvZKL_PVM, PVM_TREND, CTRL_KIND_STRIP_CHART, "trend"},
     {&gvZKL_PVM, PVM_LOGMSG, CTRL_KIND_STRING_INDICATOR, "PV log message"},
+    {&gvZKL_PVM, PVM_TREND_DAY, CTRL_KIND_RING, "trend day ring"},
+    {&gvZKL_PVM, PVM_TREND_SPAN, CTRL_KIND_RING, "trend span ring"},
+    {&gvZKL_PVM, PVM_TREND_PAUSE, CTRL_KIND_SWITCH, "trend pause switch"},
+    {&gvZKL_PVM, PVM_TREND_RESET, CTRL_KIND_BUTTON, "trend reset button"},
+    {&gvZKL_PVM, PVM_TREND_MARK_A, CTRL_KIND_BUTTON, "trend marker A button"},
+    {&gvZKL_PVM, PVM_TREND_MARK_B, CTRL_KIND_BUTTON, "trend marker B button"},
+    {&gvZKL_PVM, PVM_TREND_EXPORT, CTRL_KIND_BUTTON, "trend export button"},
     {&gvZKL_CFG, CFG_TAB, CTRL_KIND_TAB, "tab control"},
     {&gvZKL_CFG, CFG_STATUS, CTRL_KIND_STRING_INDICATOR, "panel status"},
     {&gvZKL_CFG, CFG_FW, CTRL_KIND_STRING_INDICATOR, "firmware field"},
@@ -167,10 +171,16 @@ class Report {
   public:
     void add(int handle, const std::string& fault) {
         const Panel* panel = nullptr;
+        std::string where;
         for (const Panel& p : kPanels)
             if (*p.handle == handle) panel = &p;
+        for (int page = 0; page < CFG_PAGES; ++page) {
+            if (*CFG_Page_info(page)->handle != handle) continue;
+            panel = &kPanels[2];  // the tab pages are in the configuration panel's file
+            where = "tab page " + std::to_string(page) + ": ";
+        }
         const std::string path = panel ? Program_File_Path(panel->path) : "?";
-        const std::string line = (panel ? panel->where : "") + fault;
+        const std::string line = (panel ? where + panel->where : "") + fault;
         for (auto& [file, lines] : files_) {
             if (file == path) {
                 lines.push_back(line);

@@ -3,7 +3,7 @@
 // the resident memory, open files and timers every ten minutes of polling and says whether they
 // stay flat once the trend window is full (growth at most 1 MB). Not a test: prints its figures
 // and a verdict; exit code 1 when the verdict is FAIL.
-//   zkl-soak-pvm [--hours H]   (default 24)
+//   zkl-soak-pvm [--hours H] [--keep-records DIR]   (24 h unless told; DIR gets the records)
 #include <dirent.h>
 #include <unistd.h>
 
@@ -99,11 +99,14 @@ void set_wall_clock(const QDateTime& start, double elapsed) {
 
 int main(int argc, char** argv) {
     double hours = 24;
+    std::string keep;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--hours") == 0 && i + 1 < argc) {
             hours = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--keep-records") == 0 && i + 1 < argc) {
+            keep = fs::absolute(argv[++i]).string();
         } else {
-            std::fprintf(stderr, "usage: zkl-soak-pvm [--hours H]\n");
+            std::fprintf(stderr, "usage: zkl-soak-pvm [--hours H] [--keep-records DIR]\n");
             return 2;
         }
     }
@@ -207,6 +210,11 @@ int main(int argc, char** argv) {
 
     CloseCom(kPort);
     std::error_code ec;
+    if (!keep.empty()) {
+        fs::create_directories(keep, ec);
+        fs::copy(root / "Record", keep, fs::copy_options::overwrite_existing | fs::copy_options::recursive, ec);
+        std::printf("record files copied to %s%s\n", keep.c_str(), ec ? " (failed)" : "");
+    }
     fs::current_path("/", ec);
     fs::remove_all(root, ec);
     return pass ? 0 : 1;

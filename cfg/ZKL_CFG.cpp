@@ -8,21 +8,24 @@
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "cfg/ZKL_CFG_params.h"
-#include "modbus/Modbus.h"
+#include "model/identity.h"
 #include "model/registers.h"
 #include "model/shared.h"
 #include "platform/ui.h"
 
 namespace {
 
-// Reads one register and shows its low byte as "0x%02X" on (panel, control).
-int show_version_byte(int reg, int panel, int control) {
-    int value = 0;
-    const int r = Mobus_Read(reg, 1, 0.1f, &value);
-    if (r < 0) return r;
+void show_byte(int panel, int control, int byte) {
     char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
+    std::snprintf(text, sizeof text, "0x%02X", byte & 0xFF);
     SetCtrlVal(panel, control, text);
+}
+
+// Reads one version register and shows its low byte as "0x%02X" on (panel, control).
+int show_version_byte(int reg, int panel, int control) {
+    int byte = 0;
+    const int r = Read_Version_Byte(reg, &byte);
+    if (r >= 0) show_byte(panel, control, byte);
     return r;
 }
 
@@ -36,18 +39,12 @@ void CFG_register_callbacks(void) {
     CFG_params_register_callbacks();
 }
 
-void CFG_Reset_State(void) {
-    CFG_Live_Reset_State();
-}
-
 int Read_FW_Version(void) {
-    int value = 0;
-    int r = Mobus_Read(REG_VERSION, 1, 0.1f, &value);
+    ModuleVersion version;
+    int r = Read_Module_Version(&version);
     if (r < 0) return r;
-    if (Version_HW(value) != HW_CODE_ZKL) return -1;
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", Version_FW(value));
-    SetCtrlVal(gvZKL_CFG, CFG_FW, text);
+    if (!Is_ZKL_Module(version)) return -1;
+    show_byte(gvZKL_CFG, CFG_FW, version.fw);
 
     if ((r = show_version_byte(REG_VER1, gvCFG, CFG_PAGE_VER1)) < 0) return r;
     if ((r = show_version_byte(REG_VER2, gvCFG, CFG_PAGE_VER2)) < 0) return r;

@@ -2,8 +2,6 @@
 #pragma once
 
 void CFG_register_callbacks(void);
-// The Parameters page's and the live view's own state as at start-up.
-void CFG_Reset_State(void);
 
 // Checks the module's version registers; 1 for a supported module (hardware code 0x15), -1 for
 // another hardware code, or the failing transaction's negative result.

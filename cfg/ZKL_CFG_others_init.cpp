@@ -25,8 +25,7 @@ int Init_T_F(int panel, int control, int event, void*, int, int) {
         return 0;
     }
     Other_Status("Init OK", VAL_DK_GREEN);
-    SetCtrlAttribute(panel, control, ATTR_ENABLED, 0);
-    CFG_Resume_PV();
+    CFG_Command_Done(panel, control, nullptr);
     return 0;
 }
 

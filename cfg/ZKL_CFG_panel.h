@@ -7,7 +7,6 @@
 #include "model/panels.h"  // CFG_STATUS, which the PV monitor writes too
 
 enum {
-    CFG_TAB = 2,         // tab control; pages 0..3
     CFG_PV_SWITCH = 20,  // PV read switch (registry id 0)
     CFG_FW = 41,         // firmware field
     CFG_PVTIMER = 42,    // PV timer
@@ -39,6 +38,7 @@ enum {
     CFG_MENU_ENGLISH = 12,
     CFG_MENU_TRAD_CHINESE = 13,
     CFG_MENU_SIMP_CHINESE = 14,
+    CFG_MENU_ABOUT = 15,  // the tool's own addition, outside the registry
 };
 
 // On the Parameters page (gvCFG).

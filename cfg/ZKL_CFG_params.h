@@ -2,11 +2,19 @@
 // parameter block, the page's commands and their timer, the PV reading and the digital outputs.
 #pragma once
 
+#include <string>
+
 extern int gvR_W_Paras;  // pending page operation: 0 none, 1 read all, 2 write, 3 single write
 extern int gvCtrl;       // the parameter field committed last (control number on the page)
+// The channel whose block the fields show as read since the panel opened or the channel
+// changed; 0 while they hold no read block. Write all and write select need it to be gvChan.
+extern int gvParas_Read;
 
 // Pending operations of gvR_W_Paras.
 enum { PARAS_IDLE = 0, PARAS_READ = 1, PARAS_WRITE = 2, PARAS_WRITE_SINGLE = 3 };
+
+// A write refused before anything went out: a field holds what its register cannot.
+enum { PARAS_OUT_OF_RANGE = -100 };
 
 // Selection marks: the background of a parameter field.
 enum { PARAS_MARKED = 0xFFCC00, PARAS_UNMARKED = 0xECE9D8 };
@@ -25,8 +33,15 @@ float change_Rd_datas_PRECISION(int id, int raw, int dp);
 int Write_all_Paras(int channel);
 int Write_single_Paras(int channel);
 // The register value of a parameter field: integer fields as they are, decimal ones scaled by
-// their display precision.
+// their display precision. Paras_field_raw refuses (negative, *why naming the field's range) a
+// value the register cannot hold; Paras_field_value gives 0 for it.
+int Paras_field_raw(int offset, int* raw, std::string* why);
 int Paras_field_value(int offset);
+// The range row of the table (model/field_ranges.h) for a parameter offset.
+int Paras_field_range(int offset);
+// 1 when every field Write to CH / Write select would write holds a value its register can;
+// otherwise PARAS_OUT_OF_RANGE, and *why names the first one that does not.
+int Paras_check_write_all(std::string* why);
 
 // Callbacks of the Parameters page.
 int Rd_Paras_btn_F(int panel, int control, int event, void* callbackData, int eventData1,
@@ -53,5 +68,10 @@ int T_W_DO_F(int panel, int control, int event, void* callbackData, int eventDat
 // own is pending and starts it again at the end, when the PV read switch is on.
 void CFG_Pause_PV(void);
 void CFG_Resume_PV(void);
+// The end of a page's pending-command tick, whatever the command and its outcome: its timer off,
+// nothing pending (when pending is not null) and the PV timer on again if the switch is.
+void CFG_Command_Done(int panel, int timer, int* pending);
+// Closing the panel: the PV read switch off with its menu marks, the PV and DO timers off.
+void CFG_Live_Stop(void);
 // The DO sequence, what the DO switches were last set to and a DO failure still shown.
 void CFG_Live_Reset_State(void);

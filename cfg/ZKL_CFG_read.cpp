@@ -2,9 +2,12 @@
 #include <cstdio>
 #include <string>
 
+#include "cfg/ZKL_CFG_pages.h"
 #include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/Search_APIs.h"
+#include "model/field_check.h"
+#include "model/field_ranges.h"
 #include "model/model.h"
 #include "model/registers.h"
 #include "model/registry_ids.h"
@@ -12,6 +15,8 @@
 #include "model/shared.h"
 #include "model/work_files.h"
 #include "platform/ui.h"
+
+int gvParas_Read = 0;
 
 namespace {
 
@@ -47,9 +52,17 @@ void change_some_ctrls_PRECISION(int dp) {
         const int id = ID_PARA(offset);
         if (Get_Ctrl_Attribute(id, ATTR_PRECISION) == decimals) continue;  // nothing to redo
         const double value = Get_double_Value(id);
+        const int unread = Get_Ctrl_Attribute(id, ATTR_NOT_LOADED);
         Set_Ctrl_Attribute(id, ATTR_PRECISION, decimals);
+        Set_Field_Range_Id(id, offset);  // what the register holds at these decimals
         Set_double_Value(id, value);
+        if (unread == 1) Set_Ctrl_Attribute(id, ATTR_NOT_LOADED, 1);  // still no value read
     }
+}
+
+void Paras_Forget_Block(void) {
+    gvParas_Read = 0;
+    for (int k = 0; k < PARAS_COUNT; ++k) Set_Ctrl_Attribute(ID_PARA(k), ATTR_NOT_LOADED, 1);
 }
 
 float change_Rd_datas_PRECISION(int id, int raw, int dp) {
@@ -80,5 +93,6 @@ int Read_All_Paras(int channel) {
         else
             Set_float_Value(id, change_Rd_datas_PRECISION(id, raw[k], dp));
     }
+    gvParas_Read = channel;
     return 1;
 }

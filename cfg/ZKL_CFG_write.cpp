@@ -7,6 +7,8 @@
 #include "langs/langs_API_DB.h"
 #include "modbus/Modbus.h"
 #include "model/Search_APIs.h"
+#include "model/field_check.h"
+#include "model/field_ranges.h"
 #include "model/model.h"
 #include "model/registers.h"
 #include "model/registry_ids.h"
@@ -72,32 +74,71 @@ std::string mnemonic(int offset) {
     return name;
 }
 
+// Whether Write_all_Paras writes offset k: all but CTRL; in select mode the marked ones, or
+// all of them when none is marked.
+bool written_by_write_all(int k, bool select, bool any_marked) {
+    if (k == kCtrlOffset) return false;
+    return !select || !any_marked ||
+           Get_Ctrl_Attribute(ID_PARA(k), ATTR_TEXT_BGCOLOR) == PARAS_MARKED;
+}
+
+bool any_marked(void) {
+    for (int k = 0; k < PARAS_COUNT; ++k)
+        if (k != kCtrlOffset && Get_Ctrl_Attribute(ID_PARA(k), ATTR_TEXT_BGCOLOR) == PARAS_MARKED)
+            return true;
+    return false;
+}
+
 }  // namespace
 
-int Paras_field_value(int offset) {
-    const int id = ID_PARA(offset);
-    if (Paras_info(offset)->is_int) return Get_int_Value(id);
-    const int precision = Get_Ctrl_Attribute(id, ATTR_PRECISION);
+int Paras_field_range(int offset) {
+    return offset;  // the parameter rows of the register map are its offsets
+}
+
+int Paras_field_raw(int offset, int* raw, std::string* why) {
     // The shared encoder gives back every raw value a read showed (plain single precision
-    // would send 0.53 at two decimals as 52).
-    return Scaled_To_Raw(Get_double_Value(id), precision >= 1 && precision <= 4 ? precision : 0);
+    // would send 0.53 at two decimals as 52); a value the register cannot hold is refused.
+    return Get_Field_Raw_Id(ID_PARA(offset), Paras_field_range(offset), raw, why,
+                            mnemonic(offset).c_str());
+}
+
+int Paras_field_value(int offset) {
+    int raw = 0;
+    Paras_field_raw(offset, &raw, nullptr);
+    return raw;
+}
+
+int Paras_check_write_all(std::string* why) {
+    const bool select = Get_int_Value(ID_SELECT_MODE) != 0;
+    const bool marked = select && any_marked();
+    for (int k = 0; k < PARAS_COUNT; ++k) {
+        int raw = 0;
+        if (written_by_write_all(k, select, marked) && Paras_field_raw(k, &raw, why) < 0)
+            return PARAS_OUT_OF_RANGE;
+    }
+    return 1;
 }
 
 int Write_all_Paras(int channel) {
+    // Nothing goes out when any field to be written holds what its register cannot.
+    if (Paras_check_write_all(nullptr) < 0) return PARAS_OUT_OF_RANGE;
     const int base = REG_PARAS(channel);
     const int select = Get_int_Value(ID_SELECT_MODE);
     WriteLog list(select ? "W_Paras_Sel_list.txt" : "W_Paras_list.txt", select != 0);
     list.add(select ? "Write select: Ch%d\n" : "Write all: Ch%d\n", channel);
 
-    // Writes the parameter at offset k; on failure records it and gives the code.
+    // Writes the parameter at offset k; on failure records it and gives the code. The field
+    // then shows what went out.
     auto write_one = [&](int k, const char* format) {
         const int reg = base + k;
-        const int value = Paras_field_value(k);
+        int value = 0;
+        if (Paras_field_raw(k, &value, nullptr) < 0) return static_cast<int>(PARAS_OUT_OF_RANGE);
         const int r = Mobus_Write(reg, value, kWriteWait);
         if (r < 0) {
             write_error_record("W_Paras_Err.txt", r, reg, value);
             return r;
         }
+        Show_Field_Raw_Id(ID_PARA(k), Paras_field_range(k), value);
         list.add(format, reg, value, mnemonic(k).c_str());
         return 1;
     };
@@ -126,12 +167,16 @@ int Write_all_Paras(int channel) {
 int Write_single_Paras(int channel) {
     const int offset = Paras_offset_of_control(gvCtrl);
     if (offset < 0) return -1;  // no parameter field committed
+    int value = 0;
+    if (Paras_field_raw(offset, &value, nullptr) < 0) return PARAS_OUT_OF_RANGE;
     // A new DP re-precisions the DP-dependent fields before anything goes out.
     if (offset == PARAS_DP_OFFSET) change_some_ctrls_PRECISION(Get_int_Value(ID_PARA(offset)));
     const int reg = Search_address_from_Ctrl(gvCtrl, channel);
-    const int value = Paras_field_value(offset);
     const int r = Mobus_Write(reg, value, kWriteWait);
-    if (r < 0) write_error_record("W_S_Para_Err.txt", r, reg, value);
+    if (r < 0)
+        write_error_record("W_S_Para_Err.txt", r, reg, value);
+    else
+        Show_Field_Raw_Id(ID_PARA(offset), Paras_field_range(offset), value);
     char line[64];
     std::snprintf(line, sizeof line, "addr=0x%02x\tdata=%d\n", reg, value);
     Write_Work_File("W_S_Para.txt", line, nullptr);  // replaced whole: never left empty

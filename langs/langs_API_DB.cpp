@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "model/model.h"
+#include "model/panels.h"
+#include "model/shared.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ const Row kLabels[] = {
 const char* const kWriteSelect[LANG_CODES] = {"Write select", "寫入選擇通道", "写入选择通道"};
 const char* const kWriteToCh[LANG_CODES] = {"Write to CH", "寫入至通道", "写入至通道"};
 
-const char* const kPages[4][LANG_CODES] = {
+const char* const kPages[CFG_PAGES][LANG_CODES] = {
     {"Parameters", "參數設定", "参数设定"},
     {"Alarm & Commu.", "警報和通訊設定", "警报和通讯设定"},
     {"Test & Setting", "測試設定", "测试设定"},
@@ -64,7 +66,6 @@ const char* const kPages[4][LANG_CODES] = {
 const int kIdWrite = 71;
 const int kIdSelectMode = 75;
 const int kIdPvSwitch = 0;  // its panel half is the configuration panel
-const int kCfgTab = 2;      // tab control of the configuration panel
 
 bool known_code(int lang) {
     return lang >= 0 && lang < LANG_CODES;
@@ -99,7 +100,7 @@ void language_database(int id, int lang, char* text) {
 void Main_TAB_database(int panel, int tabControl, int page, int lang, char* text) {
     int cfg[2];
     search_Handle_Ctrl(kIdPvSwitch, cfg);
-    if (panel != cfg[0] || tabControl != kCfgTab) return;
-    if (page < 0 || page > 3 || !known_code(lang)) return;
+    if (panel != cfg[0] || tabControl != CFG_TAB) return;
+    if (page < 0 || page >= CFG_PAGES || !known_code(lang)) return;
     copy(kPages[page][lang], text);
 }

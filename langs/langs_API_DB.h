@@ -30,6 +30,7 @@ enum {
     LANG_ST_WRITE_OK,
     LANG_ST_WRITE_ERROR,
     LANG_ST_NO_SELECT,
+    LANG_ST_NOT_READ,  // after "CH<n> ": the channel's block was not read, nothing is written
     LANG_ST_COUNT,
 };
 // The text of a meaning in a language; English for a code outside 0..2, "" for an unknown

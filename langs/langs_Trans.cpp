@@ -3,6 +3,8 @@
 
 #include "langs/langs_API_DB.h"
 #include "model/model.h"
+#include "model/panels.h"
+#include "model/shared.h"
 #include "platform/ui.h"
 
 namespace {
@@ -10,7 +12,6 @@ namespace {
 const int kIdConfig1 = 13;  // "Config" button of Ch1; Ch2..4 are 14..16
 const int kIdPvSwitch = 0;  // PV read switch of the configuration panel
 const int kIdReadAll = 70;  // its panel half is the Parameters page
-const int kCfgTab = 2;      // tab control of the configuration panel
 const int kButtonIds[] = {70, 71, 75, 72, 73, 74};
 const int kPvmMenus[] = {90, 94, 97, 99};
 const int kPvmItems[] = {91, 92, 93, 95, 96, 98, 100, 101, 102};
@@ -58,9 +59,9 @@ void language_Trans(int lang) {
     }
 
     const int cfg = panel_of(kIdPvSwitch);
-    for (int page = 0; page < 4; ++page) {
-        Main_TAB_database(cfg, kCfgTab, page, lang, text);
-        SetTabPageAttribute(cfg, kCfgTab, page, ATTR_LABEL_TEXT, text);
+    for (int page = 0; page < CFG_PAGES; ++page) {
+        Main_TAB_database(cfg, CFG_TAB, page, lang, text);
+        SetTabPageAttribute(cfg, CFG_TAB, page, ATTR_LABEL_TEXT, text);
     }
 
     for (int id : kPvmMenus) {

@@ -13,11 +13,16 @@ const int kTitle = -1;  // control column of a row that is the panel's title
 
 using R = LangPanelText;
 const R kTexts[] = {
-    // PV monitor: the trend, which the panel definitions' own labels do not cover.
-    {&gvZKL_PVM,
-     104,
-     ATTR_LABEL_TEXT,
-     {"PV trend (last 10 minutes)", "PV趨勢 (最近10分鐘)", "PV趋势 (最近10分钟)"}},
+    // PV monitor: the trend and its controls, which the panel definitions' own labels do not
+    // cover.
+    {&gvZKL_PVM, 104, ATTR_LABEL_TEXT, {"PV trend", "PV趨勢", "PV趋势"}},
+    {&gvZKL_PVM, 110, ATTR_LABEL_TEXT, {"Day", "日期", "日期"}},
+    {&gvZKL_PVM, 111, ATTR_LABEL_TEXT, {"Span", "時段", "时段"}},
+    {&gvZKL_PVM, 44, ATTR_LABEL_TEXT, {"Pause", "暫停", "暂停"}},
+    {&gvZKL_PVM, 45, ATTR_LABEL_TEXT, {"Reset view", "重設檢視", "重设视图"}},
+    {&gvZKL_PVM, 46, ATTR_LABEL_TEXT, {"Marker A", "標記A", "标记A"}},
+    {&gvZKL_PVM, 47, ATTR_LABEL_TEXT, {"Marker B", "標記B", "标记B"}},
+    {&gvZKL_PVM, 48, ATTR_LABEL_TEXT, {"Export CSV", "匯出CSV", "导出CSV"}},
 };
 
 }  // namespace

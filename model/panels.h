@@ -4,6 +4,7 @@
 
 // Configuration panel (gvZKL_CFG).
 enum {
+    CFG_TAB = 2,      // tab control: its pages are gvCFG, gvAL, gvOther, gvCali (CFG_PAGES)
     CFG_STATUS = 40,  // panel status field: "OK", "NG", "---"
 };
 

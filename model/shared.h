@@ -13,6 +13,8 @@ extern int gvOther;     // page 2: Test & Setting
 extern int gvCali;      // page 3: Calibration
 extern int gQuit;       // 1 ends the event loop
 
+enum { CFG_PAGES = 4 };  // pages of the configuration panel's tab control, gvCFG .. gvCali
+
 extern int gvChan;    // channel the next poll tick reads (1..4); also the configuration channel
 extern int gvAL_idx;  // alarm shown on the Alarm & Commu. page (1..4)
 extern int gvLang;    // language: 0 English, 1 Traditional Chinese (Big5), 2 Simplified (GB2312)

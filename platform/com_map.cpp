@@ -17,6 +17,7 @@
 
 #include "platform/com_map_names.h"
 #include "platform/com_map_system.h"
+#include "platform/port_name.h"
 #include "platform/serial_path.h"
 #include "platform/work_dirs.h"
 
@@ -53,7 +54,8 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-// "COM<n>=<absolute path>", blanks allowed around both parts. Anything else yields number 0.
+// "COM<n>=<absolute path>" or "COM<n>=tcp://HOST:PORT", blanks allowed around both parts.
+// Anything else yields number 0.
 MapLine parse_line(const std::string& text) {
     MapLine line;
     line.text = text;
@@ -70,7 +72,9 @@ MapLine parse_line(const std::string& text) {
     if (i >= t.size() || t[i] != '=') return line;
     // A relative path would change meaning with the working directory.
     const std::string path = trim(t.substr(i + 1));
-    if (path.empty() || path[0] != '/') return line;
+    const PortKind kind = ParsePortName(path).kind;
+    if (kind != PortKind::kDevice && kind != PortKind::kTcp && kind != PortKind::kRfc2217)
+        return line;
     line.number = n;
     line.path = path;
     return line;
@@ -182,6 +186,14 @@ bool write_map(const std::vector<MapLine>& lines) {
     return true;
 }
 
+// One server under two numbers is listed once: the scheme's case aside, the same text is the
+// same server. (Whether a name and an address are one host is the resolver's business.)
+std::string net_key(const std::string& path) {
+    const PortName name = ParsePortName(path);
+    if (name.kind == PortKind::kInvalid) return {};
+    return (name.kind == PortKind::kTcp ? "tcp://" : "rfc2217://") + NetPortAddress(name);
+}
+
 int lowest_free(const std::vector<MapLine>& lines) {
     bool used[kMaxPort + 1] = {};
     for (const MapLine& line : lines) used[line.number] = true;
@@ -206,10 +218,12 @@ std::vector<PresentPort> ComEnumeratePresent() {
 std::vector<PresentPort> ComEnumerateFrom(const std::vector<SystemSerialPort>& ports) {
     bool readable = true;
     std::vector<MapLine> lines = read_map(&readable);
-    // Canonical path of each mapping whose device exists.
+    // Canonical path of each mapping whose device exists; a network port's address.
     std::vector<std::string> canonical(lines.size());
     for (size_t i = 0; i < lines.size(); i++)
-        if (lines[i].number) canonical[i] = SerialCanonicalPath(lines[i].path);
+        if (lines[i].number)
+            canonical[i] = IsNetPortName(lines[i].path) ? net_key(lines[i].path)
+                                                        : SerialCanonicalPath(lines[i].path);
 
     std::vector<PresentPort> present;
     std::vector<bool> taken(lines.size(), false);
@@ -253,7 +267,8 @@ std::vector<PresentPort> ComEnumerateFrom(const std::vector<SystemSerialPort>& p
     std::vector<std::string> shown;
     for (size_t i = 0; i < lines.size(); i++) {
         if (!lines[i].number || taken[i] || canonical[i].empty()) continue;
-        if (!SerialIsCharDevice(canonical[i])) continue;
+        const bool net = IsNetPortName(lines[i].path);
+        if (!net && !SerialIsCharDevice(canonical[i])) continue;
         if (std::find(shown.begin(), shown.end(), canonical[i]) != shown.end()) continue;
         // Listed once, under its lowest number.
         int at = static_cast<int>(i);
@@ -265,13 +280,18 @@ std::vector<PresentPort> ComEnumerateFrom(const std::vector<SystemSerialPort>& p
         PresentPort port;
         port.number = lines[at].number;
         port.path = lines[at].path;
-        port.friendlyName = ComPinnedName(port.path, SerialIsPty(port.path), port.number);
+        port.friendlyName = net ? ComNetName(port.path, port.number)
+                                : ComPinnedName(port.path, SerialIsPty(port.path), port.number);
         present.push_back(port);
     }
 
     if (readable && (changed || !gvComMapUnsaved.empty())) write_map(lines);
-    std::sort(present.begin(), present.end(),
-              [](const PresentPort& a, const PresentPort& b) { return a.number < b.number; });
+    // Servers on the network come after the ports of this machine.
+    std::sort(present.begin(), present.end(), [](const PresentPort& a, const PresentPort& b) {
+        const bool net_a = IsNetPortName(a.path), net_b = IsNetPortName(b.path);
+        if (net_a != net_b) return net_b;
+        return a.number < b.number;
+    });
     return present;
 }
 

@@ -64,3 +64,7 @@ std::string ComFriendlyName(const std::string& description, const std::string& m
 std::string ComPinnedName(const std::string& path, bool pty, int number) {
     return with_number((pty ? "Virtual serial port " : "Serial port ") + clean(path), number);
 }
+
+std::string ComNetName(const std::string& address, int number) {
+    return with_number("Serial server " + clean(address), number);
+}

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/com_map.h"
+#include "platform/port_name.h"
 #include "platform/serial_backend.h"
 #include "platform/serial_path.h"
 
@@ -30,6 +31,7 @@ struct ComPort {
     bool lost = false;       // the channel failed and was let go; reopened before the next call
     bool unsettled = false;  // a late answer may still arrive; see ComSettle
     double unsettledAt = 0;  // when that was noted
+    bool setsLine = true;    // false: the line settings belong to a serial device server
 };
 
 }  // namespace
@@ -80,6 +82,11 @@ std::string framing_text(const LineSettings& line) {
            std::to_string(line.dataBits) + std::to_string(line.stopBits);
 }
 
+// A network port's reasons name the connection, not a device: "COM12: connection to ... refused".
+std::string net_reason(int port, const std::string& why) {
+    return com_name(port) + ": " + why;
+}
+
 // Opens a lost port's device again with the settings it had; false with the reason recorded
 // while the device is still away.
 bool reopen(int port, int* status) {
@@ -90,7 +97,9 @@ bool reopen(int port, int* status) {
     if (!channel) {
         if (r >= 0) r = kComErrNoDevice;
         if (why.empty()) why = "open " + p.path + ": failed";
-        *status = fail(port, r, com_name(port) + ": device gone (" + why + ")");
+        *status = fail(port, r,
+                       IsNetPortName(p.path) ? net_reason(port, why)
+                                             : com_name(port) + ": device gone (" + why + ")");
         return false;
     }
     channel->setWriteTimeout(p.timeout);
@@ -125,9 +134,11 @@ int channel_result(int port, SerialChannel* channel, int r, int good) {
     if (r >= 0) return succeed(port, good);
     std::string why = channel->errorText();
     if (why.empty()) why = com_name(port) + ": failed with status " + std::to_string(r);
+    ComPort& p = gvComPorts[port];
+    const bool net = IsNetPortName(p.path);
+    if (net) why = net_reason(port, why);
     if (r == kComErrIo || r == kComErrNoDevice) {
-        ComPort& p = gvComPorts[port];
-        if (r == kComErrNoDevice || SerialCanonicalPath(p.path) != p.canonical)
+        if (!net && (r == kComErrNoDevice || SerialCanonicalPath(p.path) != p.canonical))
             why = com_name(port) + ": device gone (" + why + ")";
         p.channel.reset();
         p.lost = true;
@@ -177,7 +188,7 @@ static int open_com_config(int port, const char* deviceName, long baudRate, int 
     if (!channel) {
         if (status >= 0) status = kComErrSystem;
         if (why.empty()) why = "open " + path + " (" + framing_text(line) + "): failed";
-        return fail(port, status, why);
+        return fail(port, status, IsNetPortName(path) ? net_reason(number, why) : why);
     }
     channel->setWriteTimeout(kDefaultTimeout);
     ComPort& p = gvComPorts[port];
@@ -188,6 +199,7 @@ static int open_com_config(int port, const char* deviceName, long baudRate, int 
     p.canonical = SerialCanonicalPath(path);
     p.line = line;
     p.lost = false;
+    p.setsLine = p.channel->setsLine();
     return succeed(port, kComOk);
 }
 
@@ -250,6 +262,14 @@ int ComRd(int port, char* buffer, int count) {
         return fail(port, kComErrIo, com_name(port) + ": no room to read into");
     const int r = channel->read(buffer, count, gvComPorts[port].timeout);
     return channel_result(port, channel, r, r);
+}
+
+std::string ComLineNote(int port) {
+    if (!valid_port(port)) return {};
+    const ComPort& p = gvComPorts[port];
+    if ((!p.channel && !p.lost) || p.setsLine) return {};
+    return com_name(port) + " is " + p.path + ": the line settings are the server's own (" +
+           framing_text(p.line) + " not applied)";
 }
 
 void ComMarkUnsettled(int port) {

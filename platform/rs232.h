@@ -3,7 +3,9 @@
 // none of them runs the event loop. Results: non-negative for success, negative for failure.
 // A port whose device goes away (an adapter unplugged) is let go on the failing call and opened
 // again, with the same settings, by the next call once the device is back; until then calls
-// fail with kComErrNoDevice and ComLastErrorText says "device gone".
+// fail with kComErrNoDevice and ComLastErrorText says "device gone". A COM number mapped to
+// tcp://HOST:PORT is a serial device server on the network: the same calls, its connection
+// made again the same way ("COM12: connection to 10.0.0.5:4001 refused" meanwhile).
 #pragma once
 
 #include <string>
@@ -50,3 +52,8 @@ int ComSettle(int port, double quietSeconds, double maxSeconds);
 // denied (add your user to the dialout group)"). Empty when the last call succeeded. While the
 // port is not open because its last open failed, the calls' reason starts with that open's.
 std::string ComLastErrorText(int port);
+
+// For an open port whose line settings are not the tool's to set (a serial device server in raw
+// TCP mode): "COM12 is tcp://10.0.0.5:4001: the line settings are the server's own (9600 N81
+// not applied)". Empty for every other port.
+std::string ComLineNote(int port);

@@ -13,7 +13,7 @@ struct LineSettings {
 };
 
 class SerialChannel {
-public:
+  public:
     virtual ~SerialChannel() = default;
     // Each returns a status of rs232.h; on failure errorText() says why.
     virtual int flushOut() = 0;
@@ -25,10 +25,13 @@ public:
     // Time-out for write(); rs232 passes the port's time-out after open and on SetComTime.
     // A channel whose writes never wait may ignore it.
     virtual void setWriteTimeout(double /*seconds*/) {}
+    // False when the line settings asked for at the open are not the channel's to set (a
+    // serial device server in raw mode keeps its own).
+    virtual bool setsLine() const { return true; }
 };
 
 class SerialBackend {
-public:
+  public:
     virtual ~SerialBackend() = default;
     // Opens the device at path with the settings. On failure returns nullptr and sets *status to
     // a negative status of rs232.h and *why to a message naming the device and the reason.

@@ -3,7 +3,10 @@
 // reads that poll() only while the answer is still incomplete. Its own buffered path costs a
 // poll, notifier changes and event-dispatcher wake-ups around every write and read. Modem lines
 // are never touched, since pseudo-terminals reject those calls.
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +19,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/net_channel.h"
+#include "platform/port_name.h"
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"
 #include "platform/serial_path.h"
@@ -23,6 +28,21 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// What gives a user who may not open the device access to it. At the seat the desktop grants it
+// (the package's udev rule for the adapters the tool knows); elsewhere, and for other adapters,
+// membership in the device's group: the group that may read and write it, dialout where that
+// is not told.
+std::string permission_hint(const std::string& path) {
+    std::string name = "dialout";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && st.st_gid != 0 && (st.st_mode & 060) == 060)
+        if (const struct group* g = ::getgrgid(st.st_gid); g && g->gr_name) name = g->gr_name;
+    const passwd* pw = ::getpwuid(::getuid());
+    const std::string user = pw && pw->pw_name ? pw->pw_name : "$USER";
+    return "add your user to the " + name + " group: sudo usermod -aG " + name + " " + user +
+           ", then log in again";
+}
 
 Clock::time_point deadline_after(double seconds) {
     if (!(seconds > 0)) return Clock::now();
@@ -196,7 +216,7 @@ class QtChannel : public SerialChannel {
                     *why = prefix + text.toStdString() + " (held by another program)";
                     return kComErrBusy;
                 }
-                *why = prefix + text.toStdString() + " (add your user to the dialout group)";
+                *why = prefix + text.toStdString() + " (" + permission_hint(path_) + ")";
                 return kComErrPermission;
             case QSerialPort::OpenError:
                 *why = prefix + text.toStdString() + " (held by another program)";
@@ -221,11 +241,26 @@ class QtBackend : public SerialBackend {
   public:
     std::unique_ptr<SerialChannel> open(const std::string& path, const LineSettings& line,
                                         int* status, std::string* why) override {
+        if (IsNetPortName(path)) return open_net(path, status, why);
         auto channel = std::make_unique<QtChannel>(path);
         const int r = channel->open(line, why);
         *status = r;
         if (r < 0) return nullptr;
         return channel;
+    }
+
+  private:
+    static std::unique_ptr<SerialChannel> open_net(const std::string& path, int* status,
+                                                   std::string* why) {
+        const PortName name = ParsePortName(path);
+        if (name.kind == PortKind::kTcp) return OpenNetChannel(name, status, why);
+        *status = kComErrNoDevice;
+        *why = name.kind == PortKind::kRfc2217
+                   ? path +
+                         ": RFC 2217 line control is not built in; set the server to raw TCP "
+                         "and the module's line settings, and map it as tcp://"
+                   : name.error;
+        return nullptr;
     }
 };
 

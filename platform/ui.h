@@ -23,8 +23,9 @@
 //
 // For screen readers every indicator's accessible description is the text it shows now.
 // Texts set from code are literal: "&" shows as "&"; only the file's own texts have mnemonics.
-// A mouse wheel steps only the numeric field being edited, never a ring or the tabs; otherwise
-// the turn goes to the page. Numbers show with a "." whatever the user's locale.
+// A mouse wheel never changes a numeric field, a ring or the tabs: the turn goes to the page. Esc
+// in an edited numeric field puts back the value the program set last, and goes no further. Numbers
+// show with a "." whatever the user's locale.
 #pragma once
 
 #include <string>
@@ -65,10 +66,19 @@ enum {
     ATTR_ITEM_NAME,
     ATTR_TITLE,            // panel title
     ATTR_ACTIVE_TAB_PAGE,  // tab control: active page index
-    ATTR_FLOATING,  // set before a panel is shown; recorded (DisplayPanel brings it to the front)
-    ATTR_CHARSET,          // panel: character set set by SetPanelCharacterSet
-    ATTR_ON_COLOR,         // lamp colour when on (0xRRGGBB)
-    ATTR_OFF_COLOR,        // lamp colour when off (0xRRGGBB)
+    ATTR_FLOATING,   // set before a panel is shown; recorded (DisplayPanel brings it to the front)
+    ATTR_CHARSET,    // panel: character set set by SetPanelCharacterSet
+    ATTR_ON_COLOR,   // lamp colour when on (0xRRGGBB)
+    ATTR_OFF_COLOR,  // lamp colour when off (0xRRGGBB)
+    // Numeric fields: the range a value must lie in (int or double, as the field). A field takes
+    // any number typed; one outside the range shows as wrong and reads back ATTR_OUT_OF_RANGE 1
+    // (read only). Its callback still gets the commit: the page refuses the value.
+    ATTR_MIN_VALUE,
+    ATTR_MAX_VALUE,
+    ATTR_OUT_OF_RANGE,
+    // Numeric field: 1 while it holds no value from the module (shown as such); a value set
+    // by the program or typed by the user makes it 0.
+    ATTR_NOT_LOADED,
 };
 
 // Character sets for SetPanelCharacterSet.
@@ -106,7 +116,9 @@ struct Point {
     int x;  // column, from 1
     int y;  // row, from 1
 };
-inline Point MakePoint(int column, int row) { return Point{column, row}; }
+inline Point MakePoint(int column, int row) {
+    return Point{column, row};
+}
 
 // Creates the application object; call once before anything else. Returns 0.
 int InitUserInterface(int argc, char** argv);
@@ -187,8 +199,7 @@ int GetTableCellVal(int panel, int control, Point cell, std::string* value);
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int value);
 int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int* value);
 
-int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
-                        const char* value);
+int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute, const char* value);
 int GetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
                         std::string* value);
 int SetActiveTabPage(int panel, int tabControl, int pageIndex);
@@ -210,7 +221,22 @@ int GetLabelFromIndex(int panel, int control, int index, std::string* label);
 // current wall-clock time; NaN leaves a gap in that trace. Points older than the chart's "span"
 // property (seconds) scroll off. Trace names come from the "traces" property ("CH1;CH2;...").
 int PlotStripChart(int panel, int control, const double* values, int traceCount);
+// The same at a given instant (ms since the epoch), for readings read back from records.
+int PlotStripChartAt(int panel, int control, long long msecs, const double* values,
+                     int traceCount);
 int ClearStripChart(int panel, int control);
+// The window: spanSeconds wide, ending at endMsecs, or following the newest point when
+// endMsecs < 0. Drops any zoom.
+int SetStripChartWindow(int panel, int control, long long endMsecs, double spanSeconds);
+// Pause freezes the view while points keep coming in; reset drops zoom and pan.
+int SetStripChartPaused(int panel, int control, int paused);
+int ResetStripChartView(int panel, int control);
+// The instants the time axis shows now, zoom and pan included.
+int GetStripChartView(int panel, int control, long long* fromMsecs, long long* toMsecs);
+// Puts marker 0 or 1 at the cursor; UIE_INDEX_RANGE when no cursor is set.
+int SetStripChartMarker(int panel, int control, int marker);
+// The decimals of a trace's values (0-based trace); the value axis follows the largest.
+int SetStripChartTraceDecimals(int panel, int control, int trace, int decimals);
 
 // Modal message; returns when closed. In tests (see UiSetPopupHandler) it returns at once.
 int MessagePopup(const char* title, const char* message);
@@ -238,6 +264,8 @@ int ShowHtmlHelp(const char* helpFile, int command, const char* topic);
 void Delay(double seconds);  // blocking, no events processed; follows the clock of clock.h
 int GetSystemDate(int* month, int* day, int* year);
 int GetSystemTime(int* hours, int* minutes, int* seconds);
+// The same clock as milliseconds since the epoch.
+long long GetSystemMsecs(void);
 int GetDir(std::string* directory);
 int SetDir(const char* directory);
 int MakeDir(const char* directory);

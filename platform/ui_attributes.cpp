@@ -166,6 +166,17 @@ int SetAttr(int panel, int control, int attribute, const AttrValue& v) {
             }
             if (qobject_cast<QSpinBox*>(w)) return i == 0 ? 0 : UIE_BAD_ATTRIBUTE;
             return UIE_BAD_ATTRIBUTE;
+        case ATTR_NOT_LOADED:
+            if (!number) return UIE_TYPE_MISMATCH;
+            if (auto* z = qobject_cast<ZSpinBox*>(w)) {
+                z->setNotLoaded(i != 0);
+                return 0;
+            }
+            if (auto* z = qobject_cast<ZDoubleSpinBox*>(w)) {
+                z->setNotLoaded(i != 0);
+                return 0;
+            }
+            return UIE_BAD_ATTRIBUTE;
         case ATTR_ENABLED:
             if (auto* t = qobject_cast<ZTimer*>(w)) {
                 if (!number) return UIE_TYPE_MISMATCH;
@@ -190,6 +201,25 @@ int SetAttr(int panel, int control, int attribute, const AttrValue& v) {
                 return 0;
             }
             return UIE_BAD_ATTRIBUTE;
+        case ATTR_MIN_VALUE:
+        case ATTR_MAX_VALUE: {
+            if (!number) return UIE_TYPE_MISMATCH;
+            const bool min = attribute == ATTR_MIN_VALUE;
+            if (auto* z = qobject_cast<ZSpinBox*>(w)) {
+                const int lo = min ? i : z->allowedMin(), hi = min ? z->allowedMax() : i;
+                if (lo > hi) return UIE_INDEX_RANGE;
+                z->setAllowedRange(lo, hi);
+                return 0;
+            }
+            if (auto* z = qobject_cast<ZDoubleSpinBox*>(w)) {
+                const double d = v.kind == AttrValue::Double ? v.d : v.i;
+                const double lo = min ? d : z->allowedMin(), hi = min ? z->allowedMax() : d;
+                if (!std::isfinite(d) || lo > hi) return UIE_INDEX_RANGE;
+                z->setAllowedRange(lo, hi);
+                return 0;
+            }
+            return UIE_BAD_ATTRIBUTE;
+        }
         case ATTR_ON_COLOR:
         case ATTR_OFF_COLOR:
             if (auto* led = qobject_cast<ZLed*>(w)) {
@@ -251,6 +281,16 @@ int GetAttr(int panel, int control, int attribute, AttrValue* out) {
                 return 0;
             }
             return UIE_BAD_ATTRIBUTE;
+        case ATTR_NOT_LOADED:
+            if (auto* z = qobject_cast<ZSpinBox*>(w)) {
+                out->i = z->notLoaded() ? 1 : 0;
+                return 0;
+            }
+            if (auto* z = qobject_cast<ZDoubleSpinBox*>(w)) {
+                out->i = z->notLoaded() ? 1 : 0;
+                return 0;
+            }
+            return UIE_BAD_ATTRIBUTE;
         case ATTR_ENABLED:
             if (auto* t = qobject_cast<ZTimer*>(w)) {
                 out->i = t->timerEnabled() ? 1 : 0;
@@ -267,6 +307,30 @@ int GetAttr(int panel, int control, int attribute, AttrValue* out) {
         case ATTR_ACTIVE_TAB_PAGE:
             if (auto* tab = qobject_cast<QTabWidget*>(w)) {
                 out->i = tab->currentIndex();
+                return 0;
+            }
+            return UIE_BAD_ATTRIBUTE;
+        case ATTR_MIN_VALUE:
+        case ATTR_MAX_VALUE: {
+            const bool min = attribute == ATTR_MIN_VALUE;
+            if (auto* z = qobject_cast<ZSpinBox*>(w)) {
+                out->i = min ? z->allowedMin() : z->allowedMax();
+                return 0;
+            }
+            if (auto* z = qobject_cast<ZDoubleSpinBox*>(w)) {
+                out->kind = AttrValue::Double;
+                out->d = min ? z->allowedMin() : z->allowedMax();
+                return 0;
+            }
+            return UIE_BAD_ATTRIBUTE;
+        }
+        case ATTR_OUT_OF_RANGE:
+            if (auto* z = qobject_cast<ZSpinBox*>(w)) {
+                out->i = z->outOfRange() ? 1 : 0;
+                return 0;
+            }
+            if (auto* z = qobject_cast<ZDoubleSpinBox*>(w)) {
+                out->i = z->outOfRange() ? 1 : 0;
                 return 0;
             }
             return UIE_BAD_ATTRIBUTE;

@@ -63,8 +63,33 @@ void MouseEvent(QObject* obj, QMouseEvent* me, int event) {
     UiDeliverCtrlEvent(control, event, d1, d2);
 }
 
+QVariant EditValue(QWidget* w);
+
+// Esc in a numeric field the user has edited puts back what the program set last (the value
+// read from the module or written to it): true when it did, and then Esc goes no further.
+bool RevertEdit(QObject* obj) {
+    auto* box = qobject_cast<QAbstractSpinBox*>(ControlOf(obj));
+    if (!box || box->isReadOnly()) return false;
+    const QVariant held = box->property(kPropHeld);
+    const QVariant now = EditValue(box);
+    QLineEdit* edit = box->findChild<QLineEdit*>();
+    if (!held.isValid() || (now == held && !(edit && edit->isModified()))) return false;
+    {
+        const QSignalBlocker quiet(box);
+        if (auto* s = qobject_cast<QSpinBox*>(box)) s->setValue(held.toInt());
+        if (auto* d = qobject_cast<QDoubleSpinBox*>(box)) d->setValue(held.toDouble());
+        if (edit) edit->setModified(false);
+    }
+    if (auto* z = qobject_cast<ZSpinBox*>(box)) z->updateRangeMark();
+    if (auto* z = qobject_cast<ZDoubleSpinBox*>(box)) z->updateRangeMark();
+    UiNoteCommitted(box);
+    box->selectAll();
+    return true;
+}
+
 bool KeyEvent(QObject* obj, QKeyEvent* ke) {
     if (!obj->isWidgetType() || ke->isAutoRepeat()) return false;
+    if (ke->key() == Qt::Key_Escape && RevertEdit(obj)) return true;
     if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
         if (QWidget* control = ControlOf(obj)) {
             control->setProperty(kPropEnter, true);
@@ -91,13 +116,14 @@ bool KeyEvent(QObject* obj, QKeyEvent* ke) {
     return delivered;
 }
 
-// A wheel turn over a field the user is not editing, over a ring or over the tabs is no
-// commit: on a configuration page it would write to the module or reopen the port.
+// A wheel turn over a numeric field, a ring or the tabs is no commit, focused or not: on a
+// configuration page it would write to the module or reopen the port. Arrow keys and the step
+// buttons stay the deliberate step.
 bool IgnoresWheel(QObject* obj) {
     QWidget* control = ControlOf(obj);
     if (!control) return false;
-    if (qobject_cast<QComboBox*>(control) || qobject_cast<QTabWidget*>(control)) return true;
-    return qobject_cast<QAbstractSpinBox*>(control) && !control->hasFocus();
+    return qobject_cast<QComboBox*>(control) || qobject_cast<QTabWidget*>(control) ||
+           qobject_cast<QAbstractSpinBox*>(control);
 }
 
 bool EventHub::eventFilter(QObject* obj, QEvent* ev) {
@@ -188,7 +214,7 @@ void WireControl(QWidget* w) {
     } else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
         Forward(s->findChild<QLineEdit*>(), w);
         if (s->focusPolicy() == Qt::WheelFocus) s->setFocusPolicy(Qt::StrongFocus);
-        UiNoteCommitted(w);
+        UiNoteHeld(w);
         QObject::connect(s, &QAbstractSpinBox::editingFinished, s, [w] { EditFinished(w); });
         // A step by arrow or wheel commits at once, as a typed value does with Enter.
         auto stepped = [w] {
@@ -249,6 +275,13 @@ void UiEnsureEventHub() {
 void UiNoteCommitted(QWidget* control) {
     control->setProperty(kPropCommitted, EditValue(control));
     control->setProperty(kPropEnter, false);
+}
+
+void UiNoteHeld(QWidget* control) {
+    UiNoteCommitted(control);
+    control->setProperty(kPropHeld, EditValue(control));
+    if (auto* z = qobject_cast<ZSpinBox*>(control)) z->updateRangeMark();
+    if (auto* z = qobject_cast<ZDoubleSpinBox*>(control)) z->updateRangeMark();
 }
 
 void UiWirePanel(QWidget* root) {

@@ -162,6 +162,15 @@ void MakeNumericIndicators(QWidget* root) {
     }
 }
 
+// A field takes whatever digits are typed; the file's range becomes the range it accepts, which
+// the program may change (ATTR_MIN_VALUE, ATTR_MAX_VALUE).
+void OpenNumericRanges(QWidget* root) {
+    for (ZSpinBox* s : root->findChildren<ZSpinBox*>())
+        if (!s->property("indicator").toBool()) s->openRange();
+    for (ZDoubleSpinBox* d : root->findChildren<ZDoubleSpinBox*>())
+        if (!d->property("indicator").toBool()) d->openRange();
+}
+
 // A control that comes and goes (a progress line, say) keeps its room while hidden, so that the
 // controls around it stay put when it shows.
 void KeepSpaceWhenHidden(QWidget* root) {
@@ -222,6 +231,7 @@ int LoadPanel(int parent, const char* path, int panelResourceId) {
     // Numbers show with a "." as in the working files, whatever the user's locale.
     root->setLocale(QLocale::c());
     MakeNumericIndicators(root);
+    OpenNumericRanges(root);
     KeepSpaceWhenHidden(root);
     NameForAccessibility(root);
     for (QCheckBox* box : root->findChildren<QCheckBox*>()) UiUpdateSwitchText(box);

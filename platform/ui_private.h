@@ -48,6 +48,7 @@ inline constexpr char kPropControl[] = "zklControl";        // on widgets that f
 inline constexpr char kPropLabel[] = "zklLabel";            // the control's label (QLabel*)
 inline constexpr char kPropMenuBar[] = "zklMenuBar";        // menu bar handle of a panel root
 inline constexpr char kPropCommitted[] = "zklCommitted";    // text at the last commit or set
+inline constexpr char kPropHeld[] = "zklHeld";            // value the program set last
 inline constexpr char kPropEnter[] = "zklEnter";            // Enter pressed since last commit
 inline constexpr char kPropLabelText[] = "zklLabelText";    // label of a control without one
 inline constexpr char kPropClickedTab[] = "zklClickedTab";  // tab index pressed, until shown
@@ -76,6 +77,8 @@ int UiDeliverPanelEvent(QWidget* root, int event, int eventData1, int eventData2
 int UiDeliverMenuEvent(QAction* action);
 // Remembers the text a line edit or spin box shows now, so that only a user's edit commits.
 void UiNoteCommitted(QWidget* control);
+// The same for a value the program set: Esc in the field brings it back.
+void UiNoteHeld(QWidget* control);
 
 // Conversions.
 QString UiPathFromApp(const char* path);  // the application's paths use '\' separators

@@ -64,6 +64,10 @@ int GetSystemTime(int* hours, int* minutes, int* seconds) {
     return 0;
 }
 
+long long GetSystemMsecs(void) {
+    return UiNow().toMSecsSinceEpoch();
+}
+
 void UiSetFixedDateTime(int year, int month, int day, int hours, int minutes, int seconds) {
     if (seconds < 0) {
         gvUiFixedNow = QDateTime();

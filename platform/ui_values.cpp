@@ -57,12 +57,14 @@ int SetValue(int panel, int control, const QVariant& v) {
     const QSignalBlocker quiet(w);
     if (auto* s = qobject_cast<QSpinBox*>(w)) {
         if (!IsNumber(v)) return UIE_TYPE_MISMATCH;
+        if (auto* z = qobject_cast<ZSpinBox*>(s)) z->setNotLoaded(false);
         s->setValue(ToInt(v));
-        UiNoteCommitted(w);
+        UiNoteHeld(w);
     } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
         if (!IsNumber(v)) return UIE_TYPE_MISMATCH;
+        if (auto* z = qobject_cast<ZDoubleSpinBox*>(d)) z->setNotLoaded(false);
         d->setValue(v.toDouble());
-        UiNoteCommitted(w);
+        UiNoteHeld(w);
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         if (IsNumber(v)) return UIE_TYPE_MISMATCH;
         e->setText(v.toString());
@@ -305,5 +307,75 @@ int ClearStripChart(int panel, int control) {
     auto* chart = qobject_cast<ZStripChart*>(w);
     if (!chart) return UIE_TYPE_MISMATCH;
     chart->clear();
+    return 0;
+}
+
+namespace {
+
+ZStripChart* FindChart(int panel, int control, int* status) {
+    QWidget* w = UiFindControl(panel, control, status);
+    if (!w) return nullptr;
+    auto* chart = qobject_cast<ZStripChart*>(w);
+    if (!chart) *status = UIE_TYPE_MISMATCH;
+    return chart;
+}
+
+}  // namespace
+
+int PlotStripChartAt(int panel, int control, long long msecs, const double* values,
+                     int traceCount) {
+    int status = 0;
+    ZStripChart* chart = FindChart(panel, control, &status);
+    if (!chart) return status;
+    return chart->addPoints(msecs, values, traceCount) < 0 ? UIE_INDEX_RANGE : 0;
+}
+
+int SetStripChartWindow(int panel, int control, long long endMsecs, double spanSeconds) {
+    int status = 0;
+    ZStripChart* chart = FindChart(panel, control, &status);
+    if (!chart) return status;
+    chart->setSpan(spanSeconds);
+    chart->setWindowEnd(endMsecs);
+    return 0;
+}
+
+int SetStripChartPaused(int panel, int control, int paused) {
+    int status = 0;
+    ZStripChart* chart = FindChart(panel, control, &status);
+    if (!chart) return status;
+    chart->setPaused(paused != 0);
+    return 0;
+}
+
+int ResetStripChartView(int panel, int control) {
+    int status = 0;
+    ZStripChart* chart = FindChart(panel, control, &status);
+    if (!chart) return status;
+    chart->resetView();
+    return 0;
+}
+
+int GetStripChartView(int panel, int control, long long* fromMsecs, long long* toMsecs) {
+    int status = 0;
+    ZStripChart* chart = FindChart(panel, control, &status);
+    if (!chart) return status;
+    if (fromMsecs) *fromMsecs = chart->shownFromMs();
+    if (toMsecs) *toMsecs = chart->shownToMs();
+    return 0;
+}
+
+int SetStripChartMarker(int panel, int control, int marker) {
+    int status = 0;
+    ZStripChart* chart = FindChart(panel, control, &status);
+    if (!chart) return status;
+    return chart->setMarkerAtCursor(marker) ? 0 : UIE_INDEX_RANGE;
+}
+
+int SetStripChartTraceDecimals(int panel, int control, int trace, int decimals) {
+    int status = 0;
+    ZStripChart* chart = FindChart(panel, control, &status);
+    if (!chart) return status;
+    if (trace < 0 || trace >= chart->traceCount()) return UIE_INDEX_RANGE;
+    chart->setTraceDecimals(trace, decimals);
     return 0;
 }

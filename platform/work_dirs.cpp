@@ -122,7 +122,9 @@ std::string Work_Dirs_Text(const WorkDirs& dirs) {
     std::error_code ec;
     const auto shown = [&](const std::string& dir) {
         const fs::path p = dir.empty() ? fs::current_path(ec) : fs::absolute(dir, ec);
-        return p.lexically_normal().string();
+        std::string text = p.lexically_normal().string();
+        while (text.size() > 1 && text.back() == '/') text.pop_back();  // "<root>/.." ends in "/"
+        return text;
     };
     return "Settings: " + shown(dirs.settings) + "\nLogs: " + shown(dirs.logs) +
            "\nPV records: " + shown(dirs.records) +

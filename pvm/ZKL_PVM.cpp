@@ -43,6 +43,12 @@ void PVM_register_callbacks(void) {
     RegisterMenuCallback("PVM_Exit_F", PVM_Exit_F);
     RegisterMenuCallback("Rd_PV_F", Rd_PV_F);
     RegisterMenuCallback("PVM_Commu_F", PVM_Commu_F);
+    RegisterCtrlCallback("PVM_Trend_Day_F", PVM_Trend_Day_F);
+    RegisterCtrlCallback("PVM_Trend_Span_F", PVM_Trend_Span_F);
+    RegisterCtrlCallback("PVM_Trend_Pause_F", PVM_Trend_Pause_F);
+    RegisterCtrlCallback("PVM_Trend_Reset_F", PVM_Trend_Reset_F);
+    RegisterCtrlCallback("PVM_Trend_Marker_F", PVM_Trend_Marker_F);
+    RegisterCtrlCallback("PVM_Trend_Export_F", PVM_Trend_Export_F);
 }
 
 void PVM_Take_over(void) {

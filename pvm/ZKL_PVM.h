@@ -32,6 +32,32 @@ void PVM_Trend_Break(void);
 // Called as a tick starts: breaks the trend when the last point is older than polling allows.
 void PVM_Trend_Tick_Start(void);
 void PVM_Trend_Reset_State(void);
+// A completed polling cycle (the moment a record line is due, logging on or not). A cycle that
+// did not go into the records is kept for the trend's history and export.
+void PVM_Trend_Cycle(int ok, bool recorded);
+// The trend's controls: day, span, pause, reset, markers, CSV export.
+int PVM_Trend_Day_F(int panel, int control, int event, void* callbackData, int eventData1,
+                    int eventData2);
+int PVM_Trend_Span_F(int panel, int control, int event, void* callbackData, int eventData1,
+                     int eventData2);
+int PVM_Trend_Pause_F(int panel, int control, int event, void* callbackData, int eventData1,
+                      int eventData2);
+int PVM_Trend_Reset_F(int panel, int control, int event, void* callbackData, int eventData1,
+                      int eventData2);
+int PVM_Trend_Marker_F(int panel, int control, int event, void* callbackData, int eventData1,
+                       int eventData2);
+int PVM_Trend_Export_F(int panel, int control, int event, void* callbackData, int eventData1,
+                       int eventData2);
+// Shows the day and span chosen: the records of that window, then the live readings when it
+// reaches now. The day list is read again from the record folder.
+void PVM_Trend_Show(void);
+// The day and span rings in the language in force.
+void PVM_Trend_Language(void);
+// Writes the readings of the time axis shown now to a CSV file in the record folder; the path
+// in *path. 0, or -1 with the reason in *why.
+int PVM_Trend_Export(std::string* path, std::string* why);
+// The record folder.
+std::string PVM_Record_Dir(void);
 
 // The red line under the channels: why the link fails and why records cannot be written, each
 // kept in its own slot; the line shows what is set, and is empty when all works.

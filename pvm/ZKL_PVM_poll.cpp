@@ -42,7 +42,8 @@ void set_interval(double seconds) {
 void advance_channel(int ok) {
     if (gvChan == 4) {
         gvChan = 1;
-        if (gvlog_On) PV_Record(ok);
+        const bool recorded = gvlog_On && PV_Record(ok) > 0;
+        PVM_Trend_Cycle(ok, recorded);
     } else {
         ++gvChan;
     }
@@ -85,6 +86,7 @@ int T_PVM_F(int, int, int event, void*, int, int) {
     if (Make_PV_text(pv, dp, &text)) Set_String(ID_PVM_PV(n), text.c_str());
     Set_Ctrl_Attribute(ID_PVM_PV(n), ATTR_TEXT_COLOR, VAL_BLACK);
     gvPV_last[n - 1] = PV_value(pv, dp);
+    if (dp >= 0 && dp <= 3) SetStripChartTraceDecimals(gvZKL_PVM, PVM_TREND, n - 1, dp);
 
     const bool aux_read = read_reg(REG_AUX(n), &aux) >= 0;
     if (aux_read) Set_float_Value(ID_PVM_AUX(n), aux / 10.0f);

@@ -72,6 +72,10 @@ int ensure_header(const std::string& path, std::string* why) {
 
 }  // namespace
 
+std::string PVM_Record_Dir(void) {
+    return Record_Dir_Path();
+}
+
 int Make_TIME_string(char* buffer) {
     int h = 0, m = 0, s = 0;
     GetSystemTime(&h, &m, &s);

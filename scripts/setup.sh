@@ -11,6 +11,7 @@ packages=(
   xdg-utils  # xdg-open: "File / Open PV log" shows the record folder with it
   clang libclang-rt-14-dev  # libFuzzer for the fuzz targets the test run exercises
   fonts-noto-cjk  # Noto Sans CJK TC and SC: Traditional and Simplified glyph forms of the panels
+  dpkg-dev lintian desktop-file-utils appstream  # the .deb: shlibdeps, and its checks
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite in parallel; non-zero on any
-# failure. With ZKL_SANITIZE=1 (CI sets it when there is time) the suite runs a second time
+# failure; as root (or with sudo) it also builds, installs, runs and removes the Debian package.
+# With ZKL_SANITIZE=1 (CI sets it when there is time) the suite runs a second time
 # under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +10,9 @@ scripts/setup.sh
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}  # builds and test runs alike
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+# The .deb built, installed with apt and run as an ordinary user (as root or with sudo only;
+# ZKL_PACKAGE_TEST=0 leaves it out).
+if [ "${ZKL_PACKAGE_TEST:-1}" = 1 ]; then scripts/package-test.sh; fi
 # A few seconds of each fuzz target from its seed corpus (skipped without clang++).
 scripts/fuzz.sh "${ZKL_FUZZ_SECONDS:-5}"
 if [ "${ZKL_SANITIZE:-0}" = 1 ]; then

@@ -144,9 +144,15 @@ std::string FaultSpec(const TargetedFault& t) {
 
 const char* SimUsage() {
     return "usage: zkl-sim --link PATH [options]\n"
+           "       zkl-sim --tcp PORT [options]\n"
            "Serves a simulated ZKL module (Modbus RTU slave) on a pseudo-terminal and makes\n"
-           "PATH a symbolic link to it; the link is removed on exit.\n"
+           "PATH a symbolic link to it; the link is removed on exit. Or serves it on TCP port\n"
+           "PORT of 127.0.0.1, as a serial device server in raw mode (RTU frames as they\n"
+           "are, the server's line set to the module's at the start); map it in COM_Map.txt\n"
+           "as COM<n>=tcp://127.0.0.1:PORT.\n"
            "  --link PATH        symbolic link to create (a stale link is replaced)\n"
+           "  --tcp PORT         TCP port to listen on, 127.0.0.1 only (0: any free port;\n"
+           "                     the ready line names it); one master at a time\n"
            "  --addr N           slave address 1..254 (default 1)\n"
            "  --line CODE        line-setting code 0..15 (default 4: 9600 bit/s N81)\n"
            "  --hw 0xHHLL        version register: hardware code HH, firmware LL (default 0x150A)\n"
@@ -215,10 +221,10 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions* o, std::strin
             continue;
         }
         static const char* const kWithValue[] = {
-            "--link",  "--addr",  "--line",    "--hw",         "--log",       "--turnaround",
-            "--open",  "--seed",  "--drop",    "--bad-crc",    "--exception", "--delay",
-            "--split", "--short", "--garbage", "--wrong-echo", "--fail",      "--log-keep",
-            "--pv",    "--input", "--tr",      "--status",     "--versions"};
+            "--link",       "--tcp",   "--addr",  "--line",    "--hw",         "--log",
+            "--turnaround", "--open",  "--seed",  "--drop",    "--bad-crc",    "--exception",
+            "--delay",      "--split", "--short", "--garbage", "--wrong-echo", "--fail",
+            "--log-keep",   "--pv",    "--input", "--tr",      "--status",     "--versions"};
         bool known = false;
         for (const char* k : kWithValue) known = known || name == k;
         if (!known) {
@@ -244,6 +250,9 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions* o, std::strin
         if (name == "--link") {
             if (value.empty()) return fail(bad);
             o->link = value;
+        } else if (name == "--tcp") {
+            if (!ToLong(value, 0, 65535, &n)) return fail(bad + " (0..65535)");
+            o->tcpPort = static_cast<int>(n);
         } else if (name == "--log") {
             if (value.empty()) return fail(bad);
             o->logPath = value;
@@ -334,8 +343,9 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions* o, std::strin
             }
         }
     }
-    if (!o->help && o->link.empty()) {
-        *error = "--link PATH is required";
+    if (!o->help && o->link.empty() == (o->tcpPort < 0)) {
+        *error = o->link.empty() ? "--link PATH or --tcp PORT is required"
+                                 : "--link and --tcp exclude each other";
         return -1;
     }
     return 0;

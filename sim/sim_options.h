@@ -12,6 +12,7 @@ namespace zklsim {
 
 struct SimOptions {
     std::string link;     // symlink made to point at the pty
+    int tcpPort = -1;     // >= 0: served over TCP on 127.0.0.1 at this port instead (0: any)
     std::string logPath;  // requests appended here; empty: none
     Config config;
     Faults faults;

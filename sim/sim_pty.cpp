@@ -10,30 +10,19 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <deque>
 
 #include "platform/clock.h"
+#include "sim/sim_link.h"
 
 namespace zklsim {
 
 namespace {
 
-// Set by the signal handler; the serving loop ends when it is non-zero.
-volatile sig_atomic_t gvStop = 0;
-
-constexpr size_t kRequestLength = 8;
-constexpr double kMinGap = 0.002;  // below this a pty's burst timing says nothing
 constexpr double kIdlePoll = 0.1;
-
-void OnSignal_F(int) {
-    gvStop = 1;
-}
 
 long BaudOf(speed_t speed) {
     switch (speed) {
@@ -113,111 +102,44 @@ void RemoveLink(const Link& link) {
 class Server {
   public:
     Server(Module* module, int masterFd, int slaveFd)
-        : module_(module), master_(masterFd), slave_(slaveFd) {}
+        : master_(masterFd),
+          framer_(module, [module, slaveFd] { return MasterLine(slaveFd, module->line()); }) {}
 
     void run() {
-        while (!gvStop) {
-            const double now = ClockNow();
-            pollOnce(now);
+        while (!StopRequested()) {
+            pollOnce(ClockNow());
             const double after = ClockNow();
-            if (!partial_.empty() && after - lastByte_ >= gap()) deliver(after);
-            sendDue(after);
+            framer_.due(after);
+            framer_.sendDue(after, [this](const uint8_t* bytes, size_t count) -> long {
+                const ssize_t n = write(master_, bytes, count);
+                if (n < 0 && (errno == EAGAIN || errno == EINTR)) return -1;
+                return n > 0 ? static_cast<long>(n) : static_cast<long>(count);
+            });
         }
     }
 
   private:
-    double gap() const { return std::max(3.5 * CharSeconds(module_->line()), kMinGap); }
-
     void pollOnce(double now) {
-        double wait = kIdlePoll;
-        if (!coming_.empty()) wait = std::min(wait, coming_.front().at - now);
-        if (!partial_.empty()) wait = std::min(wait, lastByte_ + gap() - now);
         pollfd p{master_, POLLIN, 0};
         // ppoll's nanoseconds: poll's whole milliseconds would send answers up to 1 ms late.
-        const double w = std::max(0.0, wait);
+        const double w = framer_.wait(now, kIdlePoll);
         timespec ts{static_cast<time_t>(w), static_cast<long>((w - static_cast<time_t>(w)) * 1e9)};
         if (ppoll(&p, 1, &ts, nullptr) <= 0 || !(p.revents & POLLIN)) return;
         uint8_t buf[512];
         const ssize_t n = read(master_, buf, sizeof buf);
         if (n <= 0) return;
-        const double t = ClockNow();
-        if (!partial_.empty() && t - lastByte_ >= gap()) deliver(t);
-        for (ssize_t i = 0; i < n; ++i) {
-            partial_.push_back(buf[i]);
-            if (partial_.size() == kRequestLength) deliver(t);
-        }
-        lastByte_ = t;
+        framer_.received(buf, static_cast<size_t>(n), ClockNow());
     }
 
-    // On a pty the request arrives at once; the module sees it when it would have ended on a
-    // real line.
-    void deliver(double arrived) {
-        std::vector<uint8_t> frame;
-        frame.swap(partial_);
-        const LineSettings line = MasterLine(slave_, module_->line());
-        const double end = arrived + frame.size() * CharSeconds(line);
-        for (Chunk& c : module_->receive(frame, line, end)) {
-            auto pos = std::find_if(coming_.begin(), coming_.end(),
-                                    [&](const Chunk& k) { return k.at > c.at; });
-            coming_.insert(pos, std::move(c));
-        }
-    }
-
-    void sendDue(double now) {
-        while (!coming_.empty() && coming_.front().at <= now) {
-            std::vector<uint8_t>& bytes = coming_.front().bytes;
-            const ssize_t n = write(master_, bytes.data(), bytes.size());
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;  // try on the next turn
-            if (n > 0 && static_cast<size_t>(n) < bytes.size()) {
-                bytes.erase(bytes.begin(), bytes.begin() + n);
-                return;
-            }
-            coming_.pop_front();
-        }
-    }
-
-    Module* module_;
     int master_;
-    int slave_;
-    std::vector<uint8_t> partial_;  // request bytes not yet taken as a frame
-    double lastByte_ = 0.0;
-    std::deque<Chunk> coming_;  // answer chunks by the time they are due
+    RtuFramer framer_;
 };
-
-void InstallSignals() {
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal_F;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-}
 
 }  // namespace
 
 int RunPtyServer(const SimOptions& options) {
     Module module(options.config);
-    module.setFaults(options.faults);
-    for (int ch : options.openInputs) module.setOpenInput(ch, true);
-    for (const auto& [ch, raw] : options.pvs) module.setPv(ch, raw);
-    for (const auto& [ch, signal] : options.inputs) module.setInput(ch, signal);
-    if (options.rawTr) module.setRawTr(*options.rawTr);
-    if (options.status) module.setStatusBits(*options.status);
-    if (options.versions) {
-        module.setReg(200, options.versions->first);
-        module.setReg(203, options.versions->second);
-    }
-    if (!options.logPath.empty()) {
-        FILE* f = std::fopen(options.logPath.c_str(), "a");
-        if (!f) {
-            std::fprintf(stderr, "zkl-sim: open log %s: %s\n", options.logPath.c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
-        std::fclose(f);
-        module.setLogFile(options.logPath);
-    }
+    if (PrepareModule(options, &module) < 0) return 1;
 
     int master = -1;
     int slave = -1;
@@ -236,7 +158,7 @@ int RunPtyServer(const SimOptions& options) {
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
     Link link{options.link, name, false};
-    InstallSignals();
+    InstallStopSignals();
     if (MakeLink(&link) != 0) {
         close(slave);
         close(master);

@@ -1,9 +1,10 @@
-// zkl-sim: a simulated ZKL module on a pseudo-terminal, for demonstrations and for checking the
-// tool against an independent slave.
+// zkl-sim: a simulated ZKL module on a pseudo-terminal or a TCP port, for demonstrations and for
+// checking the tool against an independent slave.
 #include <cstdio>
 
 #include "sim/sim_options.h"
 #include "sim/sim_pty.h"
+#include "sim/sim_tcp.h"
 
 int main(int argc, char** argv) {
     zklsim::SimOptions options;
@@ -16,5 +17,5 @@ int main(int argc, char** argv) {
         std::fputs(zklsim::SimUsage(), stdout);
         return 0;
     }
-    return zklsim::RunPtyServer(options);
+    return options.tcpPort >= 0 ? zklsim::RunTcpServer(options) : zklsim::RunPtyServer(options);
 }

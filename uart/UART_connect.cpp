@@ -4,6 +4,8 @@
 
 #include "cfg/ZKL_CFG.h"
 #include "modbus/Modbus.h"
+#include "model/field_check.h"
+#include "model/field_ranges.h"
 #include "model/shared.h"
 #include "platform/ui.h"
 #include "uart/UART.h"
@@ -37,7 +39,9 @@ void connect_directly(void) {
     }
     uart_status("Read FW OK", VAL_DK_GREEN);
     uart_note("");
-    GetCtrlVal(gvCommu, COMMU_ADDR, &gvID);
+    // The address that answered stays when the field holds one outside its range.
+    int address = 0;
+    if (Get_Field_Raw(gvCommu, COMMU_ADDR, FR_COMMU_ADDRESS, &address, nullptr) > 0) gvID = address;
     GetCtrlVal(gvCommu, COMMU_BAUD, &gvBAUD_idx);
     GetCtrlVal(gvCommu, COMMU_FRAMING, &gvRTU_idx);
     uart_save_module_settings();

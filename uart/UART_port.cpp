@@ -24,9 +24,10 @@ void uart_status_text(const char* text) {
 
 // The inventory's cause comes first: the later ones (an open of port 0, say) often follow from it.
 void uart_note(const std::string& text) {
-    // A COM map that cannot be read or saved explains ports that are missing or renumbered.
+    // A COM map that cannot be read or saved explains ports that are missing or renumbered; a
+    // serial server that keeps its own line settings explains a scan that finds nothing.
     std::string shown = gvInventoryNote;
-    for (const std::string& part : {text, ComMapErrorText()}) {
+    for (const std::string& part : {text, ComMapErrorText(), ComLineNote(gvCOM)}) {
         if (part.empty()) continue;
         if (!shown.empty()) shown += "; ";
         shown += part;

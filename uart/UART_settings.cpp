@@ -3,6 +3,8 @@
 #include <string>
 
 #include "modbus/Modbus.h"
+#include "model/field_check.h"
+#include "model/field_ranges.h"
 #include "model/shared.h"
 #include "model/work_files.h"
 #include "platform/clock.h"
@@ -51,7 +53,14 @@ int ListClick(int panel, int control, int event, void*, int, int) {
 
 int ID_F(int panel, int control, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    GetCtrlVal(panel, control, &gvID);
+    // A typed address the field cannot hold is refused: the field shows it, the note says why.
+    int address = 0;
+    std::string range;
+    if (Get_Field_Raw(panel, control, FR_COMMU_ADDRESS, &address, &range, "Address") < 0) {
+        uart_note(range);
+        return 0;
+    }
+    gvID = address;
     std::string why;
     if (Write_Saved_Address(gvID, &why) < 0) uart_note(why);
     return 0;

@@ -8,7 +8,10 @@ from uixml import E, P, cb, ctrl, W, L, item, spacer
 
 UNMARKED = 0xECE9D8
 MARKED = 0xFFCC00
-WIDE_LO, WIDE_HI = -32768, 65535
+# What a signed 16-bit register holds at d decimals; the fields take these ranges at load and the
+# pages follow the decimals from there (model/field_ranges.cpp holds the table; a test compares).
+def signed16(d):
+    return -32768 / 10 ** d, 32767 / 10 ** d
 
 
 def label(name, text, buddy=None, right=False):
@@ -230,7 +233,7 @@ def para_field(name):
         w = spin(wname, c, 0, 65535, access, value=DP_DEFAULT if mn == "DP" else 0, width=96)
     else:
         d = DP_DEFAULT if dec < 0 else dec
-        w = dspin(wname, c, WIDE_LO, WIDE_HI, d, access, value=0, width=96)
+        w = dspin(wname, c, *signed16(d), d, access, value=0, width=96)
     # Commit: single write; a click in select mode toggles the mark, which is the background.
     w.children.insert(1, cb("Paras_Set_F"))
     r, g, b = (UNMARKED >> 16) & 255, (UNMARKED >> 8) & 255, UNMARKED & 255
@@ -334,17 +337,17 @@ def alarm_page():
 
     def field(w):
         return with_cb(w, "AL_F")
-    # The channel field shows whatever the module holds, even outside 0..3, so that a write
-    # never sends a clamped channel.
+    # The channel field shows whatever the module holds, even outside 0..3 (marked as wrong), so
+    # that a write never sends a clamped channel; only 0..3 is written.
     block = form("alBlockForm", [
-        ("Channel (0-3)", field(spin("alChan", 6, 0, 65535, "Alarm channel", width=96))),
-        ("Value 1", field(dspin("alValue1", 7, WIDE_LO, WIDE_HI, 1, "First value", value=0,
+        ("Channel (0-3)", field(spin("alChan", 6, 0, 3, "Alarm channel", width=96))),
+        ("Value 1", field(dspin("alValue1", 7, *signed16(1), 1, "First value", value=0,
                                 width=96))),
         ("Code 1", field(spin("alCode1", 8, 0, 65535, "First code", width=96))),
-        ("Value 2", field(dspin("alValue2", 9, WIDE_LO, WIDE_HI, 1, "Second value", value=0,
+        ("Value 2", field(dspin("alValue2", 9, *signed16(1), 1, "Second value", value=0,
                                 width=96))),
         ("Code 2", field(spin("alCode2", 10, 0, 65535, "Second code", width=96))),
-        ("Value 3", field(dspin("alValue3", 11, WIDE_LO, WIDE_HI, 1, "Third value", value=0,
+        ("Value 3", field(dspin("alValue3", 11, *signed16(1), 1, "Third value", value=0,
                                 width=96))),
     ])
     shared = form("alSharedForm", [
@@ -363,7 +366,7 @@ def alarm_page():
     alarm = group("grpAlarm", "Alarm", vbox("alarmBox", [sel, fields, buttons],
                                             stretch_end=False))
     # The address changes only by a typed value: a step (arrow, wheel) would write it at once.
-    addr = with_cb(spin("alAddr", 35, 1, 254, "Module slave address", value=1, width=96),
+    addr = with_cb(spin("alAddr", 35, 1, 247, "Module slave address", value=1, width=96),
                    "ID_BR_F")
     addr.children += [P("singleStep", "number", 0),
                       P("buttonSymbols", "enum", "QAbstractSpinBox::NoButtons")]
@@ -397,7 +400,7 @@ def with_cb(w, name):
 
 # SN fields hold every value the module's two words can carry (year and day 8 bits, month 4,
 # number 12): a read never shows a clamped value, and packing never spills into a neighbour.
-SN_FIELDS = (("Year", 0, 255), ("Month", 0, 15), ("Day", 0, 255), ("Number", 0, 4095))
+SN_FIELDS = (("Year", 0, 99), ("Month", 0, 15), ("Day", 0, 255), ("Number", 0, 4095))
 
 
 def test_page():
@@ -488,7 +491,7 @@ def test_page():
 POINTS = [
     (2, 26), (2, 23), (3, 25), (3, 22), (4, 20), (4, 18), (5, 48), (5, 49)]
 RANGE_LO, RANGE_HI = -327.68, 327.67
-POINT78_LO, POINT78_HI = -327.68, 655.35
+POINT78_LO, POINT78_HI = -327.68, 327.67
 # Type codes the ring starts with; a code read from a module that is not among them is added
 # when it arrives, so the ring always shows the channel's own code.
 TYPE_CODES = range(16)
@@ -661,7 +664,9 @@ MENUS = [  # (menu name, ctrl, title, [(action name, ctrl, text, check mark: Non
     ("menuTool", 4, "Tool", [("actReadStart", 5, "Read PV (Start)", 0, "CFG_Rd_PV_F"),
                              ("actReadStop", 6, "Read PV (Stop)", 1, "CFG_Rd_PV_F")]),
     ("menuOption", 7, "Option", [("actCommu", 8, "Communication", None, "Com_Set_F")]),
-    ("menuHelp", 9, "Help", [("actContents", 10, "Contents", None, "Help_F")]),
+    # "About" is the tool's own addition, numbered after the registry's items.
+    ("menuHelp", 9, "Help", [("actContents", 10, "Contents", None, "Help_F"),
+                             ("actAbout", 15, "About", None, "About_F")]),
     ("menuLanguage", 11, "Language", [("actEnglish", 12, "English", 1, "lang_F"),
                                       ("actTradChinese", 13, "Traditional Chinese", 0, "lang_F"),
                                       ("actSimpChinese", 14, "Simple Chinese", 0, "lang_F")]),

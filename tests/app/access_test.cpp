@@ -111,8 +111,8 @@ TEST_F(PanelAccessTest, ALongReasonKeepsTheLayoutAndALongPortNameKeepsItsComNumb
 
     SetCtrlVal(gvCommu, COMMU_REASON,
                "open /dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-"
-               "if00-port0 (9600 N81): Permission denied (add your user to the dialout group, "
-               "then log in again)");
+               "if00-port0 (9600 N81): Permission denied (add your user to the dialout group: "
+               "sudo usermod -aG dialout technician, then log in again)");
     const std::string name =
         "Virtual serial port /dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_"
         "Controller_D-if00-port0 (COM12)";

@@ -270,4 +270,31 @@ TEST_F(LangTest, ExitOnTheConfigurationPanelEndsTheProgram) {
     EXPECT_EQ(Run_Event_Loop(), 0);
 }
 
+std::string gvPopup;  // title and text of the last message box
+void keep_popup(const std::string& title, const std::string& text) {
+    gvPopup = title + "\n" + text;
+}
+
+// "Help / About": the version and the folders of this run, under a name in each language; the
+// items the registry numbers keep their numbers.
+TEST_F(LangTest, AboutNamesTheFoldersOfThisRunInEveryLanguage) {
+    start();
+    UiSetPopupHandler(keep_popup);
+    const std::string root =
+        QFileInfo(QString::fromStdString(wd_.root())).canonicalFilePath().toStdString();
+    const char* names[] = {"About", "關於", "关于"};
+    for (int code : {1, 2, 0}) {
+        CallMenuCallback(gvMenu_PVM, PVM_MENU_ENGLISH + code);
+        EXPECT_EQ(item(gvMenu_CFG, CFG_MENU_ABOUT), names[code]);
+        gvPopup.clear();
+        CallMenuCallback(gvMenu_CFG, CFG_MENU_ABOUT);
+        EXPECT_EQ(gvPopup, "About ZKL Configuration\nZKL Configuration " ZKL_VERSION
+                           "\n\nThe files of this run:\nSettings: " +
+                               root + "/bin\nLogs: " + root + "/bin\nPV records: " + root +
+                               "/Record\nPanels and help: " + root + "\n");
+    }
+    EXPECT_EQ(item(gvMenu_CFG, CFG_MENU_CONTENTS), "Contents");
+    EXPECT_EQ(item(gvMenu_CFG, CFG_MENU_SIMP_CHINESE), "Simple Chinese");
+}
+
 }  // namespace

@@ -2,17 +2,24 @@
 // module, as the demo runs it: by a direct connection and by a scan. Real clock and real timers.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QTest>
 #include <chrono>
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/main.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "modbus/Modbus.h"
 #include "model/model.h"
 #include "model/registry_ids.h"
+#include "model/shared.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"
+#include "platform/ui_test_access.h"
 #include "pvm/ZKL_PVM_panel.h"
 #include "sim/zkl_sim.h"
 #include "tests/app/tool_fixture.h"
@@ -25,6 +32,7 @@ namespace {
 
 const int kPort = 200;  // clear of the machine's own ports, which the inventory lists too
 const int kPvCh1 = 19, kStatusCh1 = 26;
+const int kParaStatus = 73;  // the Parameters page's status field
 
 void ignore_popup(const std::string&, const std::string&) {}
 
@@ -48,6 +56,20 @@ class PtyFlowTest : public ToolTest {
         std::string error;
         ASSERT_GE(sim_.start(ZKL_STAGE_DIR "/bin/zkl-sim", args, 10.0, &error), 0) << error;
         wd_.write("COM_Map.txt", "COM" + std::to_string(kPort) + "=" + link + "\n");
+    }
+    // (register, value) of every write the module heard.
+    std::vector<std::pair<int, int>> writes_heard() {
+        std::vector<std::pair<int, int>> out;
+        std::istringstream lines(wd_.read("sim-requests.txt"));
+        for (std::string line; std::getline(lines, line);) {
+            unsigned b[6] = {};
+            if (std::sscanf(line.c_str(), "%x %x %x %x %x %x", &b[0], &b[1], &b[2], &b[3], &b[4],
+                            &b[5]) == 6 &&
+                b[1] == 6)
+                out.push_back(
+                    {static_cast<int>(b[2] << 8 | b[3]), static_cast<int>(b[4] << 8 | b[5])});
+        }
+        return out;
     }
     SimProcess sim_;
 };
@@ -165,6 +187,48 @@ TEST_F(PtyFlowTest, LateAnswerIsNeitherShownNorWrittenBack) {
          at = requests.find("01 06 00 CF", at + 1), ++writes)
         EXPECT_EQ(requests.substr(at, 17), written) << requests;
     EXPECT_EQ(writes, 1u) << requests;
+}
+
+// The opening of the configuration panel loses its version read (the module stays silent to
+// the second read of 0x1F00; the connect step made the first): the Parameters page holds nothing
+// read. Write to CH sends nothing and says why; the one field typed into is written alone.
+TEST_F(PtyFlowTest, OpeningWithALostReadWritesNoFieldThatWasNotRead) {
+    zklsim::Config config;
+    config.thermal = false;
+    zklsim::Faults faults;
+    faults.targeted = {zklsim::FailRead(0x1F00).onlyNth(2)};
+    serve(config, faults, wd_.bin() + "/sim-requests.txt");
+    wd_.write("Com_Stat_Used.txt", std::to_string(kPort) + "\n0\n0\n8\n1\n");
+    wd_.write("ZKL_ID.txt", "1\n");
+    start();
+    int result = 0;
+    CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, &result);
+    ASSERT_TRUE(PanelIsVisible(gvZKL_PVM));
+    int button[2];
+    search_Handle_Ctrl(ID_PVM_CONFIG(1), button);
+    CallCtrlCallback(button[0], button[1], EVENT_COMMIT, 0, 0, &result);
+    ASSERT_TRUE(run_until([&] { return text(gvCFG, kParaStatus) == "Read Error"; }, 5.0))
+        << text(gvCFG, kParaStatus);
+    EXPECT_EQ(Get_Ctrl_Attribute(ID_PARA(0), ATTR_NOT_LOADED), 1);
+
+    search_Handle_Ctrl(ID_WRITE_BTN, button);
+    CallCtrlCallback(button[0], button[1], EVENT_COMMIT, 0, 0, &result);
+    ASSERT_TRUE(run_until([&] { return text(gvCFG, kParaStatus) == "CH1 not read"; }, 5.0))
+        << text(gvCFG, kParaStatus);
+
+    int field[2];
+    search_Handle_Ctrl(ID_PARA(0), field);
+    auto* sv = qobject_cast<QAbstractSpinBox*>(UiControlObject(field[0], field[1]));
+    ASSERT_NE(sv, nullptr);
+    sv->setFocus();
+    QTest::keyClicks(sv, "12.5");
+    QTest::keyClick(sv, Qt::Key_Return);
+    ASSERT_TRUE(run_until([&] { return text(gvCFG, kParaStatus) == "Write OK"; }, 5.0))
+        << text(gvCFG, kParaStatus);
+    std::vector<std::pair<int, int>> parameterWrites;
+    for (auto w : writes_heard())
+        if (w.first < 128) parameterWrites.push_back(w);
+    EXPECT_EQ(parameterWrites, (std::vector<std::pair<int, int>>{{0, 125}}));
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/main.h"
+#include "cfg/Alarm_COM.h"
+#include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "platform/clock.h"
 #include "platform/rs232.h"
@@ -38,6 +40,19 @@ void record_popup(const std::string&, const std::string& text) {
 }
 
 class StartupTest : public SimToolTest {};
+
+// A pending command or write left by one run (or one test) never reaches the next: every page
+// global goes back to its start value with the rest of the tool's state.
+TEST(ToolState, ResetClearsEveryPageGlobal) {
+    for (int* v : {&gvR_W_Paras, &gvCtrl, &gvR_W_ALM, &gvW_AL_addr, &gvW_AL_data, &gvW_ID_BR_addr,
+                   &gvW_ID_BR_data})
+        *v = 9;
+    Reset_Tool_State();
+    EXPECT_EQ(gvR_W_Paras, PARAS_IDLE);
+    EXPECT_EQ(gvR_W_ALM, AL_CMD_NONE);
+    for (int v : {gvCtrl, gvW_AL_addr, gvW_AL_data, gvW_ID_BR_addr, gvW_ID_BR_data})
+        EXPECT_EQ(v, 0);
+}
 
 TEST_F(StartupTest, WithNoSavedFilesTheListedPortIsOpenedAndTheFieldsKeepTheirDefaults) {
     start();

@@ -31,8 +31,7 @@ std::string Req(int function, int reg, int word) {
 }
 
 void AlarmPageTest::SetUp() {
-    Reset_Shared_State();
-    gvR_W_ALM = AL_CMD_NONE;
+    Reset_Tool_State();
     UiSetPopupHandler(ignore_popup);
     ClockSetVirtual(true);
     zklsim::Config config;

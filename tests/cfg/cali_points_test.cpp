@@ -264,4 +264,46 @@ TEST_F(CaliPointTest, LeavingCalibrationWritesNothing) {
     EXPECT_TRUE(module_->calibrationWrites().empty());
 }
 
+// Calibration leaves the channel on the last point's input type; leaving says so, naming the
+// type now and the one the channel had when it was loaded (a reload meanwhile reads the point's
+// type and changes neither). A channel on its own type again, by its point or by "Set type",
+// says nothing.
+TEST_F(CaliPointTest, LeavingOnAnotherTypeNamesBothCodes) {
+    struct Case {
+        int loaded, point;
+        bool reload, setType;
+        const char* said;
+    };
+    const Case cases[] = {
+        {1, 4, false, false, "CH3 TYPE 3 (was 1)"},
+        {1, 6, true, false, "CH3 TYPE 4 (was 1)"},
+        {3, 4, false, false, nullptr},  // the point's type is the channel's own
+        {1, 4, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        module_->setReg(77, static_cast<uint16_t>(c.loaded));  // TYPE of channel 3
+        chooseChannel(3);
+        start(c.point);
+        if (c.reload) chooseChannel(3);
+        clickPoint(c.point);  // off: stored after the next reading
+        ASSERT_TRUE(tick(CALI_AD_TIMER));
+        ASSERT_TRUE(tick(CALI_STORE_TIMER));
+        ASSERT_EQ(status(), "OK");
+        if (c.setType) {
+            SetCtrlVal(gvCali, CALI_TYPE, c.loaded);
+            clickButton(CALI_SET_TYPE);
+            ASSERT_TRUE(tick(CALI_TYPE_TIMER));
+            ASSERT_EQ(module_->reg(77), c.loaded);
+        }
+        clickButton(CALI_LEAVE);
+        if (c.said) {
+            EXPECT_EQ(status(), c.said);
+            EXPECT_EQ(statusColour(), VAL_RED);
+        } else {
+            EXPECT_EQ(status(), "OK");
+        }
+    }
+}
+
 }  // namespace

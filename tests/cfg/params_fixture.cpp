@@ -35,9 +35,6 @@ QWidget* target(int panel, int control) {
 void ParamsTest::SetUp() {
     CfgModuleTest::SetUp();
     if (HasFatalFailure()) return;
-    gvChan = 1;
-    gvLang = 0;
-    gvR_W_Paras = PARAS_IDLE;
     UiSetFixedDateTime(2024, 3, 5, 14, 3, 9);
     DisplayPanel(gvZKL_CFG);
     QApplication::processEvents();

@@ -1,4 +1,6 @@
 // Write to CH, write select and the single write on the Parameters page, with their logs.
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -18,7 +20,9 @@
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"
 #include "platform/ui.h"
+#include "platform/ui_test_access.h"
 #include "tests/cfg/params_fixture.h"
+#include "tests/support/a11y.h"
 #include "tests/support/full_disk.h"
 
 namespace {
@@ -426,9 +430,84 @@ TEST_F(WriteTest, EditingDpTo2RePrecisionsTheTenFieldsFirst) {
     EXPECT_EQ(writes()[0], (std::pair<int, int>{0, 2530}));
 }
 
+// The fields hold no block read for the channel: after an opening whose version read went
+// unanswered, and after a channel change whose read failed. They show as not loaded, Write to CH
+// and Write select send nothing and say why; a field the user typed into is written on its
+// own, Enter on an untouched one is refused too; a good read makes them real values again.
+TEST_F(WriteTest, FieldsWithNoBlockReadShowNotLoadedAndAreNotWritten) {
+    auto unread = [](int k) {
+        int v = -1;
+        GetCtrlAttribute(gvCFG, ctl(k), ATTR_NOT_LOADED, &v);
+        return v;
+    };
+    auto shown = [](int k) {
+        return qobject_cast<QAbstractSpinBox*>(UiControlObject(gvCFG, ctl(k)))->text();
+    };
+    auto choose = [&](int channel) {  // the channel selector, as a pick reaches it
+        SetCtrlIndex(gvCFG, CFG_PAGE_CHAN, channel - 1);
+        int result = 0;
+        CallCtrlCallback(gvCFG, CFG_PAGE_CHAN, EVENT_COMMIT, 0, 0, &result);
+        tick_rw();
+    };
+    fill_block(1, 1);
+    fill_block(2, 1);
+    for (const char* how : {"version read unanswered", "block read unanswered"}) {
+        SCOPED_TRACE(how);
+        silence({0x1F00});
+        if (std::string(how) == "version read unanswered") {
+            choose(2);
+        } else {
+            silence({});
+            read_channel(1);
+            silence({32});
+            choose(2);  // the version answers, the block does not
+        }
+        ASSERT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Read Error");
+        for (int k = 0; k < 32; ++k) {
+            EXPECT_EQ(unread(k), 1) << Paras_info(k)->name;
+            EXPECT_EQ(shown(k), "") << Paras_info(k)->name;
+        }
+        EXPECT_EQ(A11yText(UiControlObject(gvCFG, ctl(kSV)), QAccessible::Description),
+                  "not loaded");
+
+        press_write();
+        EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "CH2 not read");
+        EXPECT_EQ(colour(gvCFG, CFG_PAGE_STATUS), VAL_RED);
+        EXPECT_TRUE(writes().empty());
+        click(gvCFG, kSelect);  // select mode, channel 2 ticked
+        click(gvCFG, ctl(kSV));
+        press_write();
+        EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "CH2 not read");
+        EXPECT_TRUE(writes().empty());
+        click(gvCFG, kSelect);  // off
+
+        silence({});
+        mark();
+        type_in(gvCFG, ctl(kHYS), "");  // Enter, nothing typed
+        tick_rw();
+        EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "CH2 not read");
+        type_in(gvCFG, ctl(kSV), "12.5");
+        tick_rw();
+        EXPECT_EQ(writes(), (Writes{{32 + kSV, 125}}));
+        EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Write OK");
+        EXPECT_EQ(unread(kSV), 0);
+        EXPECT_EQ(unread(kHYS), 1);
+        press_write();
+        EXPECT_TRUE(writes().empty());  // the block is still not read
+    }
+
+    read_channel(2);
+    for (int k = 0; k < 32; ++k) EXPECT_EQ(unread(k), 0) << Paras_info(k)->name;
+    EXPECT_EQ(shown(kHYS), "21.2");
+    press_write();
+    EXPECT_EQ(writes().size(), 31u);
+    EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Write OK");
+}
+
 // The last press before the tick wins.
 TEST_F(WriteTest, ANewerPressReplacesThePendingOne) {
     fill_block(1, 1);
+    read_channel(1);
     mark();
     click(gvCFG, kReadAll);
     click(gvCFG, kWrite);

@@ -1,4 +1,4 @@
-// Reads one channel's parameter block and PV from a module and prints them scaled, one
+// Reads the module's identity and one channel's parameter block and PV and prints them scaled, one
 // "MNEMONIC value" line each: a program on the device core alone, with no panel and no display.
 // Usage: core_read_params COM ADDRESS CHANNEL (the COM number mapped in COM_Map.txt, 9600 N81).
 #include <QCoreApplication>
@@ -8,7 +8,9 @@
 
 #include "modbus/Modbus.h"
 #include "model/Search_APIs.h"
+#include "model/identity.h"
 #include "model/pv_values.h"
+#include "model/registers.h"
 #include "model/scaling.h"
 #include "platform/rs232.h"
 
@@ -32,6 +34,18 @@ int main(int argc, char** argv) {
     SetComTime(port, 1.0);
     gvCOM = port;
     gvID = std::atoi(argv[2]);
+
+    ModuleVersion version;
+    if (Read_Module_Version(&version) < 0) {
+        std::fprintf(stderr, "%s\n", Mobus_Last_Error_Text().c_str());
+        CloseCom(port);
+        return 1;
+    }
+    int ver1 = 0, ver2 = 0;
+    Read_Version_Byte(REG_VER1, &ver1);
+    Read_Version_Byte(REG_VER2, &ver2);
+    std::printf("HW 0x%02X%s\nFW 0x%02X\nVER 0x%02X 0x%02X\n", version.hw,
+                Is_ZKL_Module(version) ? "" : " (not a ZKL module)", version.fw, ver1, ver2);
 
     int block[PARAS_COUNT];
     int pv = 0;

@@ -155,6 +155,29 @@ TEST_F(ComMapNumbering, PinnedPathsThatExistAreListedOnceWithWhatTheyAre) {
     EXPECT_EQ(work.read("COM_Map.txt"), map);
 }
 
+// Network servers are kept like pinned paths: listed with their address (once, under their
+// lowest number) after the ports of this machine, malformed addresses ignored, the file as
+// the user wrote it.
+TEST_F(ComMapNumbering, ServersOnTheNetworkAreListedWithTheirAddressAfterTheLocalPorts) {
+    const std::string map = "COM1=tcp://10.0.0.5:4001\n"
+                            "COM12=tcp://127.0.0.1:4002\n"
+                            "COM5=TCP://127.0.0.1:4002\n"  // the same server, lower number
+                            "COM6=tcp://10.0.0.5\n"        // no port: not a mapping
+                            "COM7=tcp://bad host:1\n"
+                            "COM30=" +
+                            a.slavePath() + "\n";
+    work.write("COM_Map.txt", map);
+    const Listing expected = {{2, "Adapter (COM2)"},
+                              {30, "Virtual serial port " + a.slavePath() + " (COM30)"},
+                              {1, "Serial server tcp://10.0.0.5:4001 (COM1)"},
+                              {5, "Serial server TCP://127.0.0.1:4002 (COM5)"}};
+    EXPECT_EQ(numbersAndNames(ComEnumerateFrom({systemPort(c.slavePath(), "Adapter")})), expected);
+    EXPECT_EQ(work.read("COM_Map.txt"), map + "COM2=" + c.slavePath() + "\n");
+    EXPECT_EQ(ComDevicePath(12), "tcp://127.0.0.1:4002");
+    EXPECT_EQ(ComDevicePath(6), "");
+    EXPECT_EQ(ComDevicePath(7), "");
+}
+
 // Makes every write of this process that grows a file fail, as a full disk would; unlike a
 // read-only folder it also stops root.
 class FileSizeLimit {

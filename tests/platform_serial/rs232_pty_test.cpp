@@ -1,6 +1,7 @@
 // The serial operations over a real line: a pseudo-terminal whose slave is pinned in
 // "COM_Map.txt" and whose master plays the module.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -179,9 +180,12 @@ TEST_F(Rs232Pty, DeviceWithoutPermissionNamesTheDialoutGroup) {
     if (geteuid() == 0) GTEST_SKIP() << "root opens any device";
     ASSERT_EQ(chmod(pty.slavePath().c_str(), 0), 0);
     EXPECT_EQ(OpenCom(kPort, "COM5"), kComErrPermission);
+    // A device no group may open: the usual group of serial adapters, with the command for the
+    // user who ran the tool.
     EXPECT_EQ(ComLastErrorText(kPort), "open " + pty.slavePath() +
                                            ": Permission denied (add your user to the dialout "
-                                           "group)");
+                                           "group: sudo usermod -aG dialout " +
+                                           getpwuid(getuid())->pw_name + ", then log in again)");
 }
 
 TEST_F(Rs232Pty, DeviceThatGoesAwayIsOpenedAgainWhenItIsBack) {

@@ -1,4 +1,5 @@
 // User actions reach callbacks, program actions never do.
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -286,7 +287,7 @@ TEST_F(UiPanelTest, CallCtrlCallbackAndCallMenuCallbackRunAtOnce) {
     EXPECT_EQ(checked, 0);
 }
 
-TEST_F(UiPanelTest, WheelOverAFieldOrRingNotBeingEditedScrollsThePageInstead) {
+TEST_F(UiPanelTest, WheelOverAFieldOrRingScrollsThePageInsteadEvenWhileEditing) {
     Show();
     auto* area = UiPanelWidget(panel)->findChild<QScrollArea*>("scrollPage");
     ASSERT_NE(area, nullptr);
@@ -303,9 +304,13 @@ TEST_F(UiPanelTest, WheelOverAFieldOrRingNotBeingEditedScrollsThePageInstead) {
     EXPECT_GT(area->verticalScrollBar()->value(), scrolled);
     EXPECT_TRUE(gCtrlEvents.empty()) << ::testing::PrintToString(gCtrlEvents);
 
-    // The field the user is editing takes the turn as a step, which commits.
+    // Nor does the field the user is editing: a step would commit, and write to the module.
     spin->setFocus();
     Wheel(spin, 120);
+    EXPECT_EQ(spin->value(), 0);
+    EXPECT_TRUE(gCtrlEvents.empty()) << ::testing::PrintToString(gCtrlEvents);
+    // The arrow key stays a deliberate step, which commits.
+    QTest::keyClick(spin, Qt::Key_Up);
     EXPECT_EQ(spin->value(), 1);
     EXPECT_EQ(gCtrlEvents, (Events{{panel, kScrollNum, EVENT_COMMIT, 0, 0}}));
 
@@ -319,6 +324,88 @@ TEST_F(UiPanelTest, WheelOverAFieldOrRingNotBeingEditedScrollsThePageInstead) {
     Wheel(tabs->tabBar(), -120);
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_TRUE(gCtrlEvents.empty()) << ::testing::PrintToString(gCtrlEvents);
+}
+
+// A field takes every digit typed (Qt's own range would drop "300" to 30 in a 1..247 field) and
+// shows a value outside its range as wrong; the callback still gets the commit to refuse it.
+TEST_F(UiPanelTest, NumericFieldKeepsEveryTypedDigitAndMarksAValueOutsideItsRange) {
+    Show();
+    ASSERT_EQ(SetCtrlAttribute(panel, kCount, ATTR_MIN_VALUE, 1), 0);
+    ASSERT_EQ(SetCtrlAttribute(panel, kCount, ATTR_MAX_VALUE, 247), 0);
+    ASSERT_EQ(SetCtrlAttribute(panel, kSv, ATTR_MIN_VALUE, -3276.8), 0);
+    ASSERT_EQ(SetCtrlAttribute(panel, kSv, ATTR_MAX_VALUE, 3276.7), 0);
+    EXPECT_EQ(SetCtrlAttribute(panel, kCount, ATTR_MIN_VALUE, 300), UIE_INDEX_RANGE);
+    struct Case {
+        int control;
+        const char* typed;
+        double held;
+        int wrong;
+    } cases[] = {
+        {kCount, "300", 300, 1},      {kCount, "247", 247, 0},    {kCount, "0", 0, 1},
+        {kCount, "99999", 99999, 1},  {kSv, "5000", 5000, 1},     {kSv, "99999", 99999, 1},
+        {kSv, "-3276.8", -3276.8, 0}, {kSv, "3276.8", 3276.8, 1}, {kSv, "12.5", 12.5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        gCtrlEvents.clear();
+        auto* box = static_cast<QAbstractSpinBox*>(W(c.control));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        double v = 0;
+        GetCtrlVal(panel, c.control, &v);
+        EXPECT_DOUBLE_EQ(v, c.held);
+        int wrong = -1;
+        GetCtrlAttribute(panel, c.control, ATTR_OUT_OF_RANGE, &wrong);
+        EXPECT_EQ(wrong, c.wrong);
+        EXPECT_EQ(box->toolTip().isEmpty(), c.wrong == 0);
+        EXPECT_EQ(gCtrlEvents, (Events{{panel, c.control, EVENT_COMMIT, 0, 0}}));
+    }
+    // The program's values are shown as they are, marked when outside; steps stay inside.
+    SetCtrlVal(panel, kCount, 500);
+    int wrong = 0;
+    GetCtrlAttribute(panel, kCount, ATTR_OUT_OF_RANGE, &wrong);
+    EXPECT_EQ(wrong, 1);
+    SetCtrlVal(panel, kCount, 247);
+    W(kCount)->setFocus();
+    QTest::keyClick(W(kCount), Qt::Key_Up);
+    int v = 0;
+    GetCtrlVal(panel, kCount, &v);
+    EXPECT_EQ(v, 247);
+    double lo = 0, hi = 0;
+    GetCtrlAttribute(panel, kSv, ATTR_MIN_VALUE, &lo);
+    GetCtrlAttribute(panel, kSv, ATTR_MAX_VALUE, &hi);
+    EXPECT_EQ(lo, -3276.8);
+    EXPECT_EQ(hi, 3276.7);
+}
+
+// Esc in an edited field puts back what the program set last and reaches no panel callback; an
+// unedited field lets Esc through as before.
+TEST_F(UiPanelTest, EscPutsBackTheValueTheProgramSetLast) {
+    Show();
+    SetCtrlVal(panel, kSv, 25.0);
+    for (bool enter : {false, true}) {
+        SCOPED_TRACE(enter);
+        auto* box = static_cast<QAbstractSpinBox*>(W(kSv));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "5000");
+        if (enter) QTest::keyClick(box, Qt::Key_Return);
+        gCtrlEvents.clear();
+        gPanelEvents.clear();
+        QTest::keyClick(box, Qt::Key_Escape);
+        double v = 0;
+        GetCtrlVal(panel, kSv, &v);
+        EXPECT_EQ(v, 25.0);
+        EXPECT_EQ(box->text(), "25.0");
+        EXPECT_TRUE(gPanelEvents.empty()) << ::testing::PrintToString(gPanelEvents);
+        W(kName)->setFocus();  // nothing left to commit
+        EXPECT_TRUE(gCtrlEvents.empty()) << ::testing::PrintToString(gCtrlEvents);
+    }
+    W(kSv)->setFocus();
+    QTest::keyClick(W(kSv), Qt::Key_Escape);
+    EXPECT_EQ(gPanelEvents.size(), 1u);
 }
 
 TEST_F(UiPanelTest, DoubleClickIsOneLeftClick) {

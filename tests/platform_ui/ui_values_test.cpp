@@ -4,8 +4,6 @@
 #include <QElapsedTimer>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -338,11 +336,8 @@ TEST_F(UiPanelTest, TabPagesArePanelsOfTheirOwn) {
 
 // Labels of the legend entries a user sees.
 static QStringList VisibleLegend(ZStripChart* chart) {
-    QTest::qWait(50);  // the legend lays out its markers on the event loop
-    QStringList labels;
-    for (QLegendMarker* m : chart->chart()->legend()->markers())
-        if (m->isVisible()) labels << m->label();
-    return labels;
+    chart->grab();  // the legend is laid out as it is painted
+    return chart->legendNames();
 }
 
 TEST_F(UiPanelTest, StripChartSplitsTracesAtGapsAndScrollsOffOldPoints) {
@@ -363,7 +358,9 @@ TEST_F(UiPanelTest, StripChartSplitsTracesAtGapsAndScrollsOffOldPoints) {
     EXPECT_EQ(chart->pointCount(1), 3);
     // The first row showed at once; the rest wait for the next redraw (at most one every 3 s of
     // real time, so only checked when the rows went in well within that), all points held.
-    if (plotting.elapsed() < 2500) EXPECT_EQ(chart->shownSegmentCount(0), 1);
+    if (plotting.elapsed() < 2500) {
+        EXPECT_EQ(chart->shownSegmentCount(0), 1);
+    }
     chart->redrawNow();
     EXPECT_EQ(chart->shownSegmentCount(0), 2);
     EXPECT_EQ(chart->shownSegmentCount(1), 1);

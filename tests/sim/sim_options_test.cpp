@@ -132,6 +132,19 @@ TEST(SimOptions, SimArgsCarryQuietTheBoundAndTargetedFaults) {
     EXPECT_EQ(zklsim::FaultSpec(o.faults.targeted[1]), "any:64-95:exc2");
 }
 
+TEST(SimOptions, TcpServesInsteadOfAPty) {
+    zklsim::SimOptions o;
+    std::string error;
+    ASSERT_EQ(Parse({"--tcp", "0"}, &o, &error), 0) << error;
+    EXPECT_EQ(o.tcpPort, 0);
+    EXPECT_TRUE(o.link.empty());
+    ASSERT_EQ(Parse({"--tcp=4001", "--addr", "3"}, &o, &error), 0) << error;
+    EXPECT_EQ(o.tcpPort, 4001);
+    EXPECT_EQ(o.config.address, 3);
+    ASSERT_EQ(Parse({"--link", "z"}, &o, &error), 0) << error;
+    EXPECT_EQ(o.tcpPort, -1);
+}
+
 TEST(SimOptions, BadValuesAreRefusedByName) {
     const std::vector<std::vector<const char*>> table = {
         {"--addr", "3"},  // no link
@@ -161,6 +174,9 @@ TEST(SimOptions, BadValuesAreRefusedByName) {
         {"--link", "z", "--versions", "7"},
         {"--link", "z", "--log-keep", "0"},
         {"--link"},
+        {"--tcp", "65536"},
+        {"--tcp", "-1"},
+        {"--tcp", "4001", "--link", "z"},  // one front end at a time
     };
     for (const auto& args : table) {
         zklsim::SimOptions o;

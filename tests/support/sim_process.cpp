@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "sim/sim_options.h"
@@ -73,7 +74,14 @@ int SimProcess::start(const std::string& exe, const std::vector<std::string>& ar
         stop();
         return -1;
     }
+    ready_ = line;
     return 0;
+}
+
+int SimProcess::tcpPort() const {
+    const std::string prefix = "zkl-sim ready on tcp://127.0.0.1:";
+    if (ready_.rfind(prefix, 0) != 0) return 0;
+    return std::atoi(ready_.c_str() + prefix.size());
 }
 
 void SimProcess::stop() {
@@ -123,5 +131,13 @@ std::vector<std::string> SimArgs(const std::string& link, const zklsim::Config& 
         args.push_back("--fail");
         args.push_back(zklsim::FaultSpec(t));
     }
+    return args;
+}
+
+std::vector<std::string> SimTcpArgs(int port, const zklsim::Config& config,
+                                    const zklsim::Faults& faults) {
+    std::vector<std::string> args = SimArgs("-", config, faults);
+    args[0] = "--tcp";
+    args[1] = std::to_string(port);
     return args;
 }

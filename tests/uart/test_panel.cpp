@@ -34,13 +34,10 @@ TEST_F(CommuTest, PanelRingsRangesAndStartValues) {
         Set(COMMU_FRAMING, i);
         EXPECT_EQ(Int(COMMU_FRAMING), i);
     }
-    auto* port = qobject_cast<QSpinBox*>(UiControlObject(gvCommu, COMMU_PORT_NUM));
-    auto* addr = qobject_cast<QSpinBox*>(UiControlObject(gvCommu, COMMU_ADDR));
-    ASSERT_TRUE(port && addr);
-    EXPECT_EQ(port->minimum(), 0);
-    EXPECT_EQ(port->maximum(), 256);
-    EXPECT_EQ(addr->minimum(), 1);
-    EXPECT_EQ(addr->maximum(), 255);
+    EXPECT_EQ(Attr(COMMU_PORT_NUM, ATTR_MIN_VALUE), 0);
+    EXPECT_EQ(Attr(COMMU_PORT_NUM, ATTR_MAX_VALUE), 256);
+    EXPECT_EQ(Attr(COMMU_ADDR, ATTR_MIN_VALUE), 1);
+    EXPECT_EQ(Attr(COMMU_ADDR, ATTR_MAX_VALUE), 255);
     EXPECT_EQ(Status(), "---");
     EXPECT_EQ(Attr(COMMU_SCAN_TIMER, ATTR_ENABLED), 0);
     EXPECT_EQ(Attr(COMMU_SCAN_IND, ATTR_VISIBLE), 0);
