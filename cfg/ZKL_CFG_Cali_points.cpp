@@ -9,6 +9,8 @@
 #include "cfg/ZKL_CFG_panel.h"
 #include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
+#include "model/Search_APIs.h"
+#include "model/field_check.h"
 #include "model/registers.h"
 #include "model/scaling.h"
 #include "model/shared.h"
@@ -91,14 +93,15 @@ void switch_off(int point) {
     if (!store_pending()) CFG_Resume_PV();
 }
 
-int reference_value(int point) {
+// The reference a store writes: 1 with *raw set, or -1 when the reference field of points 7
+// and 8 holds what the register cannot (then *why names the range).
+int reference_value(int point, int* raw, std::string* why) {
     const int fixed = kPoints[point - 1].reference;
-    if (fixed >= 0) return fixed;
-    double value = 0;
-    int decimals = 0;
-    GetCtrlVal(gvCali, gvVAL_Ctrl, &value);
-    GetCtrlAttribute(gvCali, gvVAL_Ctrl, ATTR_PRECISION, &decimals);
-    return Scaled_To_Raw(value, decimals);
+    if (fixed >= 0) {
+        *raw = fixed;
+        return 1;
+    }
+    return Get_Field_Raw(gvCali, gvVAL_Ctrl, ROW_CALI, raw, why);
 }
 
 }  // namespace
@@ -146,10 +149,18 @@ int W_AD_F(int, int, int event, void*, int, int) {
     if (event != EVENT_TIMER_TICK) return 0;
     Cali_Timer(CALI_STORE_TIMER, 0);
     Cali_Status("Writing", VAL_BLUE);
-    if (gvCali_point < 1 || Mobus_Write(gvCali_addr, reference_value(gvCali_point), 0.1f) < 0)
+    int raw = 0;
+    std::string why;
+    if (gvCali_point >= 1 && reference_value(gvCali_point, &raw, &why) < 0)
+        Cali_Status(why.c_str(), VAL_RED);  // nothing stored
+    else if (gvCali_point < 1 || Mobus_Write(gvCali_addr, raw, 0.1f) < 0)
         Cali_Status("Error", VAL_RED);
-    else
+    else {
+        // A typed reference (points 7 and 8) shows what went out.
+        if (kPoints[gvCali_point - 1].reference < 0)
+            Show_Field_Raw(gvCali, gvVAL_Ctrl, ROW_CALI, raw);
         Cali_Status("OK", VAL_DK_GREEN);
+    }
     if (gvCali_next) {
         // The point switched on meanwhile starts now (its type write, then its readings).
         const int next = gvCali_next;

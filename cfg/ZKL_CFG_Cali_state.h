@@ -18,6 +18,7 @@ extern int ADC_Reading;   // the AD timer was running when a channel pick or a r
 extern int gvW_range_state;  // pending range command: 0 none, 1 one register, 2 all ranges
 extern int gvW_range_addr;   // register of the pending single range write
 extern int gvW_range_data;   // value of the pending single range write
+extern int gvW_range_field;  // its range field, k = 0..5
 
 // TYPE of each channel (index 1..4; -1 unknown): as read when the channel was loaded (or set
 // with "Set type"), and as the page last wrote it. A point's switch-on changes the second;

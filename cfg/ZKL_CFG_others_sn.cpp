@@ -1,10 +1,14 @@
 // Serial numbers: year, month, day and a running number packed into 32 bits, held by the module
 // in two registers, low word first. Group 1 is written to 0x2001/0x2002; the three groups read
 // back from 198, 201 and 204. Done at once in the buttons' callbacks.
+#include <string>
+
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_others_internal.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "modbus/Modbus.h"
+#include "model/field_check.h"
+#include "model/field_ranges.h"
 #include "model/registers.h"
 #include "platform/ui.h"
 
@@ -37,8 +41,17 @@ void SN_Unpack(int w0, int w1, int* year, int* month, int* day, int* number) {
 
 int SN_W_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
+    // Each part must stay inside its bits: a part out of its range is refused, nothing written.
+    static const int kRange[4] = {FR_SN_YEAR, FR_SN_MONTH, FR_SN_DAY, FR_SN_NUMBER};
+    static const char* const kName[4] = {"SN 1 year", "SN 1 month", "SN 1 day", "SN 1 number"};
     int f[4] = {0, 0, 0, 0};
-    for (int k = 0; k < 4; ++k) GetCtrlVal(panel, sn_field(1, k), &f[k]);
+    for (int k = 0; k < 4; ++k) {
+        std::string why;
+        if (Get_Field_Raw(panel, sn_field(1, k), kRange[k], &f[k], &why, kName[k]) < 0) {
+            Other_Status(why.c_str(), VAL_RED);
+            return 0;
+        }
+    }
     const uint32_t sn = SN_Pack(f[kYear], f[kMonth], f[kDay], f[kNumber]);
     Other_Status("Writing", VAL_BLUE);
     // A failure after the low word leaves the module with the new low and the old high word.

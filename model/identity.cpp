@@ -9,7 +9,11 @@ int Read_Module_Version(ModuleVersion* version) {
     if (r < 0) return r;
     version->hw = Version_HW(value);
     version->fw = Version_FW(value);
-    return version->hw == HW_CODE_ZKL ? 1 : -1;
+    return r;
+}
+
+bool Is_ZKL_Module(const ModuleVersion& version) {
+    return version.hw == HW_CODE_ZKL;
 }
 
 int Read_Version_Byte(int reg, int* byte) {

@@ -7,8 +7,10 @@ struct ModuleVersion {
     int fw = 0;  // firmware version
 };
 
-// Reads the version register: 1 for a supported module, -1 for another hardware code (*version
-// is set either way), or the failing transaction's negative result.
+// Reads the version register into *version: the transaction's result (non-negative when an
+// answer came, whatever its hardware code; *version is then set).
 int Read_Module_Version(ModuleVersion* version);
+// The hardware code of the supported module.
+bool Is_ZKL_Module(const ModuleVersion& version);
 // The low byte of a version register (REG_VER1, REG_VER2), or the failing transaction's result.
 int Read_Version_Byte(int reg, int* byte);
