@@ -180,6 +180,18 @@ int main(int argc, char** argv) {
     ok = shoot(gvZKL_CFG, out + "/cfg-range.png") && ok;
     CallCtrlCallback(gvCFG, 18, EVENT_COMMIT, 0, 0, &result);
     run_for(1.0);
+    // Channel 2 picked while the module is silent: nothing read, nothing written by Write to CH.
+    module->setFaults(dead);
+    SetCtrlIndex(gvCFG, 72, 1);
+    CallCtrlCallback(gvCFG, 72, EVENT_COMMIT, 0, 0, &result);
+    run_for(2.5);
+    CallCtrlCallback(gvCFG, 19, EVENT_COMMIT, 0, 0, &result);
+    run_for(0.5);
+    ok = shoot(gvZKL_CFG, out + "/cfg-notread.png") && ok;
+    module->setFaults({});
+    SetCtrlIndex(gvCFG, 72, 0);
+    CallCtrlCallback(gvCFG, 72, EVENT_COMMIT, 0, 0, &result);
+    run_for(1.5);
     // The Calibration page in use: channel 2 chosen, point 3 reading its AD count.
     gvChan = 2;
     SetActiveTabPage(gvZKL_CFG, CFG_TAB, 3);
