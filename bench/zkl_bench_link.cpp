@@ -3,7 +3,8 @@
 // the same pause, collect the answer), over ptys served by zkl-sim. The two masters take turns
 // transaction by transaction, so drift of a shared machine falls on both alike; each has a
 // simulator of its own, and they swap simulators half-way. Prints a table and a verdict for
-// each goal; not a test.
+// each goal; not a test. With --tcp a third master takes turns with them: Mobus_RW_datas
+// over a TCP connection to a zkl-sim --tcp, the way a serial device server is reached.
 #include <fcntl.h>
 #include <modbus.h>
 #include <termios.h>
@@ -33,11 +34,15 @@ namespace {
 
 constexpr int kPort = 5;
 constexpr int kInProcessPort = 6;
+constexpr int kTcpPort = 7;
 constexpr int kSlave = 1;
 constexpr int kWarmup = 3;
 // Goals: the median overhead of Mobus_RW_datas, and its ratio to libmodbus's.
 constexpr double kGoalOverheadMs = 1.0;
 constexpr double kGoalRatio = 1.0;
+// Goal with --tcp: the overhead over local TCP at most this much above the same over a pty, in
+// the median and at the 99th percentile.
+constexpr double kGoalTcpMs = 0.5;
 
 struct Options {
     int iterations = 60;
@@ -46,6 +51,7 @@ struct Options {
     double turnaroundMs = 2.0;
     bool inProcess = false;
     bool requiredWork = false;  // a third master: libmodbus plus the tool's flushes and record
+    bool tcp = false;           // a third master: Mobus_RW_datas over TCP
     std::string sim = ZKL_STAGE_DIR "/bin/zkl-sim";
 };
 
@@ -128,6 +134,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
             o->turnaroundMs = std::atof(argv[++i]);
         } else if (a == "--required-work") {
             o->requiredWork = true;
+        } else if (a == "--tcp") {
+            o->tcp = true;
         } else if (a == "--in-process") {
             o->inProcess = true;
         } else if (a == "--sim" && more) {
@@ -147,13 +155,15 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 
 const char* kUsage =
     "usage: zkl-bench-link [--iterations N] [--pause SECONDS]... [--line CODE]...\n"
-    "                      [--turnaround MS] [--in-process] [--sim PATH-TO-zkl-sim]\n"
+    "                      [--turnaround MS] [--in-process] [--tcp] [--sim PATH-TO-zkl-sim]\n"
     "defaults: 60 transactions of each master per row, pauses 0.1 s and 0.2 s (the tool's\n"
     "own), line code 4 (9600 bit/s N81; 6 is 38400, 7 is 115200), turnaround 2 ms.\n"
     "--in-process adds rows of Mobus_RW_datas on the in-process module (real clock).\n"
     "--required-work adds a third master taking turns with the two: libmodbus that also flushes\n"
     "both queues before the request and rewrites a record file of the same size after the\n"
-    "answer, the work the tool must do that libmodbus does not.\n";
+    "answer, the work the tool must do that libmodbus does not.\n"
+    "--tcp adds a third master taking turns with the two: Mobus_RW_datas over a TCP connection\n"
+    "to zkl-sim --tcp on 127.0.0.1 (COM7=tcp://127.0.0.1:PORT), against the same over the pty.\n";
 
 struct Row {
     int lineCode;
@@ -161,7 +171,7 @@ struct Row {
     double pauseMs;
     const char* caseName;
     double floorMs;
-    Sample ours, theirs, theirsPlus;
+    Sample ours, theirs, theirsPlus, oursTcp;
 };
 
 // A row with nothing timed yet. The pause starts once the request is handed to the port, so it
@@ -169,7 +179,7 @@ struct Row {
 Row empty_row(int lineCode, long baud, double pause, const Case& c, double charMs,
               const Options& opt) {
     const double lineMs = (8 + c.answerBytes) * charMs + opt.turnaroundMs;
-    return Row{lineCode, baud, pause * 1000.0, c.name, std::max(pause * 1000.0, lineMs), {},
+    return Row{lineCode, baud, pause * 1000.0, c.name, std::max(pause * 1000.0, lineMs), {}, {},
                {},       {}};
 }
 
@@ -211,9 +221,10 @@ bool OpenOurs(int port, const LineSettings& line) {
     return true;
 }
 
-void WriteComMap(const std::string& tty) {
+void WriteComMap(const std::string& tty, int tcpPort) {
     if (FILE* map = std::fopen("COM_Map.txt", "w")) {
         std::fprintf(map, "COM%d=%s\nCOM%d=/in-process\n", kPort, tty.c_str(), kInProcessPort);
+        if (tcpPort > 0) std::fprintf(map, "COM%d=tcp://127.0.0.1:%d\n", kTcpPort, tcpPort);
         std::fclose(map);
     }
 }
@@ -266,6 +277,12 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "zkl-bench-link: %s\n", error.c_str());
                 started = false;
             }
+        SimProcess tcpSim;
+        if (started && opt.tcp &&
+            tcpSim.start(opt.sim, SimTcpArgs(0, config, zklsim::Faults()), 10.0, &error) != 0) {
+            std::fprintf(stderr, "zkl-bench-link: %s\n", error.c_str());
+            started = false;
+        }
         if (!started) break;
         LibModbus lib;
         uint8_t answer[MODBUS_RTU_MAX_ADU_LENGTH];
@@ -274,10 +291,13 @@ int main(int argc, char** argv) {
             const float pauseArg = static_cast<float>(pause);
             for (const Case& c : kCases) {
                 Row row = empty_row(lineCode, line.baudRate, pause, c, charMs, opt);
-                auto ours = [&] {
+                auto ours_on = [&](int port) {
+                    gvCOM = port;
                     return Mobus_RW_datas(kSlave, c.function_code, c.start, c.count_or_value,
                                           pauseArg, values) == 1;
                 };
+                auto ours = [&] { return ours_on(kPort); };
+                auto oursTcp = [&] { return ours_on(kTcpPort); };
                 // libmodbus's master with the same pause: send, sleep, collect the answer.
                 auto theirs = [&] {
                     const uint8_t raw[6] = {kSlave,
@@ -304,32 +324,40 @@ int main(int argc, char** argv) {
                     return good;
                 };
                 for (int half = 0; half < 2; half++) {
-                    WriteComMap(tty[half]);
+                    WriteComMap(tty[half], tcpSim.tcpPort());
                     if (!OpenOurs(kPort, line) || !lib.open(tty[1 - half], line)) return 1;
+                    if (opt.tcp && !OpenOurs(kTcpPort, line)) return 1;
                     for (int i = 0; i < kWarmup; i++) {
                         ours();
                         theirs();
+                        if (opt.tcp) oursTcp();
                     }
                     const int n =
                         half == 0 ? opt.iterations / 2 : opt.iterations - opt.iterations / 2;
                     for (int i = 0; i < n; i++) {
                         // Who goes first alternates too.
+                        // The TCP master goes right after ours over the pty, so the two meet the
+                        // machine alike.
                         if (i % 2 == 0) {
                             TimeOne(&row.ours, row.floorMs, ours);
+                            if (opt.tcp) TimeOne(&row.oursTcp, row.floorMs, oursTcp);
                             TimeOne(&row.theirs, row.floorMs, theirs);
                         } else {
                             TimeOne(&row.theirs, row.floorMs, theirs);
+                            if (opt.tcp) TimeOne(&row.oursTcp, row.floorMs, oursTcp);
                             TimeOne(&row.ours, row.floorMs, ours);
                         }
                         if (opt.requiredWork) TimeOne(&row.theirsPlus, row.floorMs, theirsPlus);
                     }
                     CloseCom(kPort);
+                    CloseCom(kTcpPort);
                     lib.close();
                 }
                 rows.push_back(row);
             }
         }
         for (SimProcess& s : sims) s.stop();
+        tcpSim.stop();
 
         if (opt.inProcess) {
             auto module = std::make_shared<zklsim::Module>(config);
@@ -370,7 +398,7 @@ int main(int argc, char** argv) {
     std::printf("%-6s %-6s %-7s %7s | %-7s %8s %9s | %-7s %8s %9s | %6s %s\n", "bit/s", "pause",
                 "case", "floor", "ok", "median", "p99", "ok", "median", "p99", "ratio",
                 "95 % interval");
-    int metOverhead = 0, metRatio = 0, allOk = 1;
+    int metOverhead = 0, metRatio = 0, metTcp = 0, allOk = 1;
     for (const Row& r : rows) {
         const double ours = Median(r.ours.overMs), theirs = Median(r.theirs.overMs);
         const double ratio = ours / theirs;
@@ -382,6 +410,13 @@ int main(int argc, char** argv) {
             r.baud, r.pauseMs, r.caseName, r.floorMs, r.ours.ok, r.ours.runs, ours,
             Percentile(r.ours.overMs, 0.99), r.theirs.ok, r.theirs.runs, theirs,
             Percentile(r.theirs.overMs, 0.99), ratio, lo, hi);
+        if (opt.tcp)
+            std::printf(
+                "%-28s   over TCP: %3d/%-3d %8.3f %9.3f, minus the pty's: median %+.3f, p99 "
+                "%+.3f\n",
+                "", r.oursTcp.ok, r.oursTcp.runs, Median(r.oursTcp.overMs),
+                Percentile(r.oursTcp.overMs, 0.99), Median(r.oursTcp.overMs) - ours,
+                Percentile(r.oursTcp.overMs, 0.99) - Percentile(r.ours.overMs, 0.99));
         if (opt.requiredWork)
             std::printf("%-28s   libmodbus + flushes + record: %3d/%-3d %8.3f %9.3f, ratio %.2f\n",
                         "", r.theirsPlus.ok, r.theirsPlus.runs, Median(r.theirsPlus.overMs),
@@ -390,6 +425,13 @@ int main(int argc, char** argv) {
         const bool clean = r.ours.ok == r.ours.runs && r.theirs.ok == r.theirs.runs &&
                            r.ours.ok > 0 && r.theirs.ok > 0;
         if (!clean) allOk = 0;
+        if (opt.tcp) {
+            const bool tcpClean = r.oursTcp.ok == r.oursTcp.runs && r.oursTcp.ok > 0;
+            if (!tcpClean) allOk = 0;
+            if (clean && tcpClean && Median(r.oursTcp.overMs) - ours <= kGoalTcpMs &&
+                Percentile(r.oursTcp.overMs, 0.99) - Percentile(r.ours.overMs, 0.99) <= kGoalTcpMs)
+                metTcp++;
+        }
         if (clean && ours <= kGoalOverheadMs) metOverhead++;
         // A negative libmodbus overhead (it beat the floor) would make the ratio meaningless.
         if (clean && theirs > 0 && ratio <= kGoalRatio) metRatio++;
@@ -408,8 +450,13 @@ int main(int argc, char** argv) {
         "goal 2, ratio of median overheads Mobus_RW_datas / libmodbus <= %.2f: %s (%d of "
         "%d rows)\n",
         kGoalRatio, Verdict(metRatio == n), metRatio, n);
-    std::printf("verdict: %s\n",
-                metOverhead == n && metRatio == n ? "both goals met" : "goals NOT both met");
+    if (opt.tcp)
+        std::printf(
+            "goal 3, overhead over local TCP minus over the pty <= %.1f ms, median and p99: %s "
+            "(%d of %d rows)\n",
+            kGoalTcpMs, Verdict(metTcp == n), metTcp, n);
+    const bool all = metOverhead == n && metRatio == n && (!opt.tcp || metTcp == n);
+    std::printf("verdict: %s\n", all ? "all goals met" : "goals NOT all met");
     if (!allOk) std::fputs("zkl-bench-link: some transactions failed (see ok)\n", stderr);
     return allOk ? 0 : 1;
 }

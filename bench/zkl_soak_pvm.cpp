@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (!keep.empty()) {
         fs::create_directories(keep, ec);
-        fs::copy(root / "Record", keep, fs::copy_options::overwrite_existing, ec);
+        fs::copy(root / "Record", keep, fs::copy_options::overwrite_existing | fs::copy_options::recursive, ec);
         std::printf("record files copied to %s%s\n", keep.c_str(), ec ? " (failed)" : "");
     }
     fs::current_path("/", ec);

@@ -2,11 +2,14 @@
 // it out on its next tick. A newer command replaces one not yet carried out.
 #include "cfg/Alarm_COM.h"
 
+#include <string>
+
 #include "cfg/Alarm_COM_internal.h"
 #include "cfg/ZKL_CFG_pages.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
+#include "model/field_check.h"
 #include "model/model.h"
 #include "model/registry_ids.h"
 #include "model/shared.h"
@@ -16,6 +19,7 @@
 int gvR_W_ALM = AL_CMD_NONE;
 int gvW_AL_addr = 0;
 int gvW_AL_data = 0;
+int gvW_AL_id = 0;  // registry id of the field of the pending single write
 
 void Alarm_Reset_State(void) {
     gvR_W_ALM = AL_CMD_NONE;
@@ -106,6 +110,13 @@ int Rd_AL_btn_F(int, int, int event, void*, int, int) {
 
 int Wt_AL_btn_F(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
+    // A field that holds what its register cannot (a channel outside 0..3, say): nothing is
+    // written, the status names the range.
+    std::string why;
+    if (Alarm_Check_Write(&why) < 0) {
+        alarm_status(why.c_str(), VAL_RED);
+        return 0;
+    }
     CFG_Pause_PV();
     Alarm_Queue(AL_CMD_WRITE);
     alarm_status(Alarm_Text(AL_TXT_WRITING), VAL_BLUE);
@@ -116,9 +127,16 @@ int AL_F(int panel, int control, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     const int id = alarm_field_id(panel, control);
     if (id == 0) return 0;
+    int raw = 0;
+    std::string why;
+    if (Alarm_Field_Raw(id, &raw, &why) < 0) {
+        alarm_status(why.c_str(), VAL_RED);
+        return 0;
+    }
     CFG_Pause_PV();
     gvW_AL_addr = Alarm_Field_Register(gvAL_idx, id);
-    gvW_AL_data = Alarm_Field_Value(id);
+    gvW_AL_data = raw;
+    gvW_AL_id = id;
     Alarm_Queue(AL_CMD_WRITE_ONE);
     alarm_status("Writing", VAL_BLUE);
     return 0;
@@ -132,13 +150,22 @@ int RW_AL_COM_F(int, int, int event, void*, int, int) {
         case AL_CMD_READ:
             shown = outcome(Read_Alarm_Paras(gvAL_idx) > 0, AL_TXT_READ_OK, AL_TXT_READ_ERR);
             break;
-        case AL_CMD_WRITE:
+        case AL_CMD_WRITE: {
+            std::string why;
+            if (Alarm_Check_Write(&why) < 0) {  // changed since the press
+                Set_Status(gvAL, AL_STATUS, why.c_str(), VAL_RED);
+                break;
+            }
             shown = outcome(Write_Alarm_Paras(gvAL_idx) > 0, AL_TXT_WRITE_OK, AL_TXT_WRITE_ERR);
             break;
-        case AL_CMD_WRITE_ONE:
-            shown = outcome(gvW_AL_addr >= 0 && Mobus_Write(gvW_AL_addr, gvW_AL_data, 0.2f) >= 0,
-                            AL_TXT_WRITE_OK, AL_TXT_WRITE_ERR);
+        }
+        case AL_CMD_WRITE_ONE: {
+            const bool good = gvW_AL_addr >= 0 && Mobus_Write(gvW_AL_addr, gvW_AL_data, 0.2f) >= 0;
+            // The field shows what went out.
+            if (good) Show_Field_Raw_Id(gvW_AL_id, Alarm_Field_Row(gvW_AL_id), gvW_AL_data);
+            shown = outcome(good, AL_TXT_WRITE_OK, AL_TXT_WRITE_ERR);
             break;
+        }
         case AL_CMD_ID_BR:
             field = AL_ADDR_STATUS;
             shown = Apply_ID_BR_Write();

@@ -16,6 +16,7 @@ enum {
 extern int gvR_W_ALM;       // pending command, AL_CMD_*
 extern int gvW_AL_addr;     // register of the pending single-field write
 extern int gvW_AL_data;     // its encoded value
+extern int gvW_AL_id;       // registry id of its field
 extern int gvW_ID_BR_addr;  // register of the pending address or line-setting write, 154 or 155
 extern int gvW_ID_BR_data;  // its value
 

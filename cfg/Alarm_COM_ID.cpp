@@ -8,6 +8,8 @@
 #include "cfg/ZKL_CFG_panel.h"
 #include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
+#include "model/Search_APIs.h"
+#include "model/field_check.h"
 #include "model/panels.h"
 #include "model/registers.h"
 #include "model/shared.h"
@@ -186,8 +188,16 @@ int R_ID_BR_btn_F(int, int, int event, void*, int, int) {
 int ID_BR_F(int panel, int control, int event, void*, int, int) {
     if (event != EVENT_COMMIT || panel != gvAL) return 0;
     if (control != AL_ADDR && control != AL_LINE) return 0;
-    CFG_Pause_PV();
     int value = 0;
+    std::string why;
+    // An address Modbus does not allow is refused: the field shows it, the status names the
+    // range, nothing is written.
+    if (control == AL_ADDR && Get_Field_Raw(gvAL, AL_ADDR, ROW_ADDR, &value, &why) < 0) {
+        addr_status(why.c_str(), VAL_RED);
+        addr_reason("");
+        return 0;
+    }
+    CFG_Pause_PV();
     GetCtrlVal(gvAL, control, &value);
     gvW_ID_BR_addr = control == AL_ADDR ? REG_ADDR : REG_LINE;
     gvW_ID_BR_data = value;

@@ -1,6 +1,8 @@
 // Helpers shared by the files of the Alarm & Commu. page; not used outside cfg/Alarm_COM*.
 #pragma once
 
+#include <string>
+
 #include "langs/langs_API_DB.h"
 
 // A status text with its colour, chosen by a command and shown by the timer's common end.
@@ -28,7 +30,14 @@ void Alarm_Queue(int command);
 AlarmOutcome Apply_ID_BR_Write(void);
 
 // An alarm field (registry id of model/registry_ids.h) as its register holds it: integers as
-// they are, values scaled by the field's display precision.
+// they are, values scaled by the field's display precision. Alarm_Field_Raw refuses a value the
+// register cannot hold (negative, *why naming the range); Alarm_Field_Value gives 0 for it.
+int Alarm_Field_Raw(int id, int* raw, std::string* why);
 int Alarm_Field_Value(int id);
+// The register map row of an alarm field; -1 for any other id.
+int Alarm_Field_Row(int id);
+// 1 when every field Write_Alarm_Paras writes can go out; else -1 and *why names the first.
+int Alarm_Check_Write(std::string* why);
+enum { ALARM_OUT_OF_RANGE = -100 };  // a write refused before anything went out
 // The register of an alarm field in the block of alarm 1..4; -1 for any other id.
 int Alarm_Field_Register(int alarm, int id);

@@ -43,6 +43,7 @@ int Read_FW_Version(void) {
     ModuleVersion version;
     int r = Read_Module_Version(&version);
     if (r < 0) return r;
+    if (!Is_ZKL_Module(version)) return -1;
     show_byte(gvZKL_CFG, CFG_FW, version.fw);
 
     if ((r = show_version_byte(REG_VER1, gvCFG, CFG_PAGE_VER1)) < 0) return r;

@@ -23,6 +23,9 @@ int ADC_Reading = 0;
 int gvW_range_state = 0;
 int gvW_range_addr = 0;
 int gvW_range_data = 0;
+int gvW_range_field = 0;
+int gvCali_Type_Loaded[5] = {-1, -1, -1, -1, -1};
+int gvCali_Type_Now[5] = {-1, -1, -1, -1, -1};
 
 void Cali_register_callbacks(void) {
     RegisterCtrlCallback("TABLE_F", TABLE_F);
@@ -41,7 +44,25 @@ void Cali_register_callbacks(void) {
 void Cali_Reset_State(void) {
     gvAD_Ctrl = gvVAL_Ctrl = gvCali_addr = gvCali_point = 0;
     gvW_AD_on = gvCali_next = ADC_Reading = 0;
-    gvW_range_state = gvW_range_addr = gvW_range_data = 0;
+    gvW_range_state = gvW_range_addr = gvW_range_data = gvW_range_field = 0;
+    for (int c = 0; c < 5; ++c) gvCali_Type_Loaded[c] = gvCali_Type_Now[c] = -1;
+}
+
+void Cali_Type_Read(int channel, int code) {
+    if (channel < 1 || channel > 4) return;
+    // A reload during calibration reads the point's type: the channel's own stays known.
+    if (gvCali_Type_Loaded[channel] < 0 || gvCali_Type_Now[channel] == gvCali_Type_Loaded[channel])
+        gvCali_Type_Loaded[channel] = code;
+    gvCali_Type_Now[channel] = code;
+}
+
+void Cali_Type_Written(int channel, int code) {
+    if (channel >= 1 && channel <= 4) gvCali_Type_Now[channel] = code;
+}
+
+void Cali_Type_Set(int channel, int code) {
+    if (channel < 1 || channel > 4) return;
+    gvCali_Type_Loaded[channel] = gvCali_Type_Now[channel] = code;
 }
 
 void Cali_Stop(void) {

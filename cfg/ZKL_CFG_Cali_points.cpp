@@ -1,11 +1,16 @@
 // Calibration page: the eight calibration points. Switching a point on puts the channel into the
 // point's input type and starts the AD readings; switching it off stores the point after the
 // next good reading.
+#include <cstdio>
+#include <string>
+
 #include "cfg/ZKL_CFG_Cali.h"
 #include "cfg/ZKL_CFG_Cali_state.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
+#include "model/Search_APIs.h"
+#include "model/field_check.h"
 #include "model/registers.h"
 #include "model/scaling.h"
 #include "model/shared.h"
@@ -67,6 +72,7 @@ void begin_point(int point) {
         return;
     }
     Cali_Show_Type(type);
+    Cali_Type_Written(gvChan, type);
     SetCtrlAttribute(gvCali, CALI_TYPE, ATTR_DIMMED, 1);
     Cali_Timer(CALI_AD_TIMER, 1);
     gvW_AD_on = 0;
@@ -87,14 +93,15 @@ void switch_off(int point) {
     if (!store_pending()) CFG_Resume_PV();
 }
 
-int reference_value(int point) {
+// The reference a store writes: 1 with *raw set, or -1 when the reference field of points 7
+// and 8 holds what the register cannot (then *why names the range).
+int reference_value(int point, int* raw, std::string* why) {
     const int fixed = kPoints[point - 1].reference;
-    if (fixed >= 0) return fixed;
-    double value = 0;
-    int decimals = 0;
-    GetCtrlVal(gvCali, gvVAL_Ctrl, &value);
-    GetCtrlAttribute(gvCali, gvVAL_Ctrl, ATTR_PRECISION, &decimals);
-    return Scaled_To_Raw(value, decimals);
+    if (fixed >= 0) {
+        *raw = fixed;
+        return 1;
+    }
+    return Get_Field_Raw(gvCali, gvVAL_Ctrl, ROW_CALI, raw, why);
 }
 
 }  // namespace
@@ -142,10 +149,18 @@ int W_AD_F(int, int, int event, void*, int, int) {
     if (event != EVENT_TIMER_TICK) return 0;
     Cali_Timer(CALI_STORE_TIMER, 0);
     Cali_Status("Writing", VAL_BLUE);
-    if (gvCali_point < 1 || Mobus_Write(gvCali_addr, reference_value(gvCali_point), 0.1f) < 0)
+    int raw = 0;
+    std::string why;
+    if (gvCali_point >= 1 && reference_value(gvCali_point, &raw, &why) < 0)
+        Cali_Status(why.c_str(), VAL_RED);  // nothing stored
+    else if (gvCali_point < 1 || Mobus_Write(gvCali_addr, raw, 0.1f) < 0)
         Cali_Status("Error", VAL_RED);
-    else
+    else {
+        // A typed reference (points 7 and 8) shows what went out.
+        if (kPoints[gvCali_point - 1].reference < 0)
+            Show_Field_Raw(gvCali, gvVAL_Ctrl, ROW_CALI, raw);
         Cali_Status("OK", VAL_DK_GREEN);
+    }
     if (gvCali_next) {
         // The point switched on meanwhile starts now (its type write, then its readings).
         const int next = gvCali_next;
@@ -171,6 +186,19 @@ int Out_Cali_F(int, int, int event, void*, int, int) {
         SetCtrlAttribute(gvCali, switch_of(p), ATTR_DIMMED, 0);
         SetCtrlVal(gvCali, switch_of(p), 0);
     }
+    // The channel stays on the point's input type: say so, with the type it had, so that
+    // "Set type" is not forgotten. Said once; the next load starts afresh.
+    std::string changed;
+    for (int c = 1; c <= 4; ++c) {
+        const int was = gvCali_Type_Loaded[c], now = gvCali_Type_Now[c];
+        if (was < 0 || now < 0 || was == now) continue;
+        char text[48];
+        std::snprintf(text, sizeof text, "%sCH%d TYPE %d (was %d)", changed.empty() ? "" : ", ", c,
+                      now, was);
+        changed += text;
+        gvCali_Type_Loaded[c] = gvCali_Type_Now[c] = -1;
+    }
+    if (!changed.empty()) Cali_Status(changed.c_str(), VAL_RED);
     CFG_Resume_PV();
     return 0;
 }

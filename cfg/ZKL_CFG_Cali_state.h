@@ -18,6 +18,16 @@ extern int ADC_Reading;   // the AD timer was running when a channel pick or a r
 extern int gvW_range_state;  // pending range command: 0 none, 1 one register, 2 all ranges
 extern int gvW_range_addr;   // register of the pending single range write
 extern int gvW_range_data;   // value of the pending single range write
+extern int gvW_range_field;  // its range field, k = 0..5
+
+// TYPE of each channel (index 1..4; -1 unknown): as read when the channel was loaded (or set
+// with "Set type"), and as the page last wrote it. A point's switch-on changes the second;
+// leaving calibration with the two apart says so.
+extern int gvCali_Type_Loaded[5];
+extern int gvCali_Type_Now[5];
+void Cali_Type_Read(int channel, int code);     // the channel was loaded
+void Cali_Type_Written(int channel, int code);  // a point's switch-on
+void Cali_Type_Set(int channel, int code);      // "Set type": the new code is the channel's own
 
 void Cali_Status(const char* text, int colour);
 

@@ -42,6 +42,7 @@ int R_HL_value_F(int, int, int event, void*, int, int) {
         Cali_Status("Error", VAL_RED);
     } else {
         Cali_Show_Type(type);
+        Cali_Type_Read(gvChan, type);
         if (Mobus_Read(REG_RANGE(gvChan, 0), CALI_RANGES, 0.1f, ranges) < 0) {
             Cali_Status("Error", VAL_RED);
         } else {

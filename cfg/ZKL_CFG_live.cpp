@@ -6,6 +6,8 @@
 #include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
 #include "model/Search_APIs.h"
+#include "model/field_check.h"
+#include "model/field_ranges.h"
 #include "model/model.h"
 #include "model/panels.h"
 #include "model/pv_values.h"
@@ -166,8 +168,17 @@ int DO_set_F(int, int, int event, void*, int, int) {
     return 0;
 }
 
-int At_DO_btn_F(int, int, int event, void*, int, int) {
+int At_DO_btn_F(int panel, int control, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
+    // A step interval out of its range starts no run: the switch goes back off.
+    int on = 0, tenths = 0;
+    std::string why;
+    GetCtrlVal(panel, control, &on);
+    if (on && Get_Field_Raw(gvZKL_CFG, CFG_DO_STEP, FR_DO_STEP, &tenths, &why) < 0) {
+        SetCtrlVal(panel, control, 0);
+        show(why.c_str(), VAL_RED);
+        return 0;
+    }
     do_failed = false;
     CFG_Pause_PV();
     dim_do_controls(1);

@@ -1,11 +1,15 @@
 // Output test: a channel enters the test with RUN = 4 and HOP = 1000 (100.0) and leaves it with
 // both 0, by a click on its cell or in the automatic run over all four channels. The writes are
 // made by the output test timer, one RUN/HOP pair per tick.
+#include <string>
+
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_others_internal.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
+#include "model/field_check.h"
+#include "model/field_ranges.h"
 #include "model/registers.h"
 #include "model/shared.h"
 #include "platform/ui.h"
@@ -87,8 +91,17 @@ int OP_TB_F(int panel, int control, int event, void*, int row, int column) {
     return 0;
 }
 
-int At_OP_btn_F(int panel, int, int event, void*, int, int) {
+int At_OP_btn_F(int panel, int control, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
+    int on = 0, tenths = 0;
+    GetCtrlVal(panel, control, &on);
+    std::string why;
+    // An interval out of its range starts no run: the switch goes back off.
+    if (on && Get_Field_Raw(panel, OTHER_OP_INTERVAL, FR_OP_INTERVAL, &tenths, &why) < 0) {
+        SetCtrlVal(panel, control, 0);
+        Other_Status(why.c_str(), VAL_RED);
+        return 0;
+    }
     CFG_Pause_PV();
     SetCtrlAttribute(panel, OTHER_OP_INTERVAL, ATTR_DIMMED, 1);
     double seconds = 0;

@@ -1,10 +1,15 @@
 // Serial numbers: year, month, day and a running number packed into 32 bits, held by the module
 // in two registers, low word first. Group 1 is written to 0x2001/0x2002; the three groups read
 // back from 198, 201 and 204. Done at once in the buttons' callbacks.
+#include <string>
+
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_others_internal.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "modbus/Modbus.h"
+#include "model/field_check.h"
+#include "model/field_ranges.h"
+#include "model/identity.h"
 #include "model/registers.h"
 #include "platform/ui.h"
 
@@ -19,26 +24,19 @@ int sn_field(int group, int field) {
 
 }  // namespace
 
-// The fields' ranges (year 0..255, month 0..15, day 0..255, number 0..4095) keep each inside
-// its bits, so nothing spills into its neighbour; unsigned, so a year above 127 stays defined.
-uint32_t SN_Pack(int year, int month, int day, int number) {
-    return ((static_cast<uint32_t>(year) * 16 + static_cast<uint32_t>(month)) * 256 +
-            static_cast<uint32_t>(day)) *
-               4096 +
-           static_cast<uint32_t>(number);
-}
-
-void SN_Unpack(int w0, int w1, int* year, int* month, int* day, int* number) {
-    *number = w0 & 0xFFF;
-    *day = ((w0 >> 12) & 0xF) + (w1 & 0xF) * 16;
-    *month = (w1 >> 4) & 0xF;
-    *year = (w1 >> 8) & 0xFF;
-}
-
 int SN_W_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
+    // Each part must stay inside its bits: a part out of its range is refused, nothing written.
+    static const int kRange[4] = {FR_SN_YEAR, FR_SN_MONTH, FR_SN_DAY, FR_SN_NUMBER};
+    static const char* const kName[4] = {"SN 1 year", "SN 1 month", "SN 1 day", "SN 1 number"};
     int f[4] = {0, 0, 0, 0};
-    for (int k = 0; k < 4; ++k) GetCtrlVal(panel, sn_field(1, k), &f[k]);
+    for (int k = 0; k < 4; ++k) {
+        std::string why;
+        if (Get_Field_Raw(panel, sn_field(1, k), kRange[k], &f[k], &why, kName[k]) < 0) {
+            Other_Status(why.c_str(), VAL_RED);
+            return 0;
+        }
+    }
     const uint32_t sn = SN_Pack(f[kYear], f[kMonth], f[kDay], f[kNumber]);
     Other_Status("Writing", VAL_BLUE);
     // A failure after the low word leaves the module with the new low and the old high word.

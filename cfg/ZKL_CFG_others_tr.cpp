@@ -10,6 +10,9 @@
 #include "cfg/ZKL_CFG_panel.h"
 #include "cfg/ZKL_CFG_params.h"
 #include "modbus/Modbus.h"
+#include "model/Search_APIs.h"
+#include "model/field_check.h"
+#include "model/field_ranges.h"
 #include "model/registers.h"
 #include "model/scaling.h"
 #include "model/shared.h"
@@ -50,10 +53,27 @@ int write_offset(int panel, int raw) {
     return r;
 }
 
-int write_typed_offset(int panel) {
-    double value = 0;
-    GetCtrlVal(panel, OTHER_TR_NEW, &value);
-    return write_offset(panel, Scaled_To_Raw(value, 1));
+constexpr int kOutOfRange = -100;  // refused before anything went out
+
+// The typed offset, when its register can hold it; the field then shows what went out.
+int write_typed_offset(int panel, std::string* why) {
+    int raw = 0;
+    if (Get_Field_Raw(panel, OTHER_TR_NEW, ROW_TR_OFFSET, &raw, why) < 0) return kOutOfRange;
+    const int r = write_offset(panel, raw);
+    if (r >= 0) Show_Field_Raw(panel, OTHER_TR_NEW, ROW_TR_OFFSET, raw);
+    return r;
+}
+
+// The ambient temperature, when it lies in its range; otherwise the status names the range.
+bool ambient_of(int panel, double* ambient) {
+    int raw = 0;
+    std::string why;
+    if (Get_Field_Raw(panel, OTHER_AMBIENT, FR_AMBIENT, &raw, &why) < 0) {
+        Other_Status(why.c_str(), VAL_RED);
+        return false;
+    }
+    GetCtrlVal(panel, OTHER_AMBIENT, ambient);
+    return true;
 }
 
 // A switch's timer on or off. The PV timer pauses while the switch is on (each good tick lets
@@ -116,7 +136,14 @@ int R_Tr_T_F(int panel, int, int event, void*, int, int) {
     int tr = 0, offset = 0;
     if (!show_tr_and_offset(panel, &tr, &offset)) return 0;
     if (Tr & kTrPending) {
-        if (write_typed_offset(panel) < 0) {
+        std::string why;
+        const int r = write_typed_offset(panel, &why);
+        if (r == kOutOfRange) {  // changed since its commit: nothing to try again
+            Tr &= ~kTrPending;
+            Other_Status(why.c_str(), VAL_RED);
+            return 0;
+        }
+        if (r < 0) {
             Other_Status("NG", VAL_RED);  // still pending: the next tick tries again
             return 0;
         }
@@ -129,6 +156,13 @@ int R_Tr_T_F(int panel, int, int event, void*, int, int) {
 
 int TRoffset_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
+    // An offset the register cannot hold is refused at once: nothing is written or queued.
+    int raw = 0;
+    std::string why;
+    if (Get_Field_Raw(panel, OTHER_TR_NEW, ROW_TR_OFFSET, &raw, &why) < 0) {
+        Other_Status(why.c_str(), VAL_RED);
+        return 0;
+    }
     Other_Status("Writing", VAL_BLUE);
     int running = 0;
     GetCtrlAttribute(panel, OTHER_TR_TIMER, ATTR_ENABLED, &running);
@@ -136,7 +170,7 @@ int TRoffset_F(int panel, int, int event, void*, int, int) {
         Tr |= kTrPending;
         return 0;
     }
-    if (write_typed_offset(panel) < 0)
+    if (write_typed_offset(panel, nullptr) < 0)
         Other_Status("NG", VAL_RED);
     else
         Other_Status("OK", VAL_DK_GREEN);
@@ -148,7 +182,7 @@ int Auto_Tr_T_F(int panel, int, int event, void*, int, int) {
     int tr = 0, offset = 0;
     if (!show_tr_and_offset(panel, &tr, &offset)) return 0;
     double ambient = 0;
-    GetCtrlVal(panel, OTHER_AMBIENT, &ambient);
+    if (!ambient_of(panel, &ambient)) return 0;
     int wanted = 0;
     if (Auto_Tr_New_Offset(tr, offset, ambient, &wanted) && write_offset(panel, wanted) < 0) {
         Other_Status("NG", VAL_RED);
@@ -159,10 +193,10 @@ int Auto_Tr_T_F(int panel, int, int event, void*, int, int) {
     return 0;
 }
 
-int Temper_around_F(int panel, int control, int event, void*, int, int) {
+int Temper_around_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     double value = 0;
-    GetCtrlVal(panel, control, &value);
+    if (!ambient_of(panel, &value)) return 0;  // the file keeps the last good one
     if (Save_Temper_around(value) < 0) Other_Status("Cannot write Temper_around.txt", VAL_RED);
     return 0;
 }

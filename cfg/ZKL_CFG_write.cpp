@@ -25,20 +25,48 @@ const float kWriteWait = 0.18f;
 const int kCtrlOffset = 26;  // CTRL: written only by a single write of its own field
 const int kWritable = PARAS_COUNT - 1;
 
-// "W_Paras_Err.txt" / "W_S_Para_Err.txt": the failed write. The value as hex shows a negative
-// one in full (-100 reads 0xffffff9c).
+// "W_Paras_Err.txt" / "W_S_Para_Err.txt": the failed write, replaced whole. The value as hex
+// shows a negative one in full (-100 reads 0xffffff9c).
 void write_error_record(const char* name, int code, int reg, int value) {
-    FILE* f = std::fopen(Work_File_Path(name).c_str(), "w");
-    if (!f) return;
-    std::fprintf(f, "gr = %d\naddr = 0x%02x\ndata = 0x%02x\n", code, reg,
-                 static_cast<unsigned>(value));
-    std::fclose(f);
+    char text[96];
+    std::snprintf(text, sizeof text, "gr = %d\naddr = 0x%02x\ndata = 0x%02x\n", code, reg,
+                  static_cast<unsigned>(value));
+    Write_Work_File(name, text, nullptr);
 }
 
-// A list file that cannot be opened loses its lines, not the writes.
-void log_printf(FILE* f, const char* format, int reg, int value, const std::string& name) {
-    if (f) std::fprintf(f, format, reg, value, name.c_str());
-}
+// The log of one write all or write select: each line is in the file as soon as its write has
+// reached the module, so that a kill or a full disk midway loses no line of what was sent. A
+// list rewritten by each run is replaced whole after each line (a full disk leaves the old
+// one); an appended list is flushed line by line. A list that cannot be written loses its
+// lines, not the writes.
+class WriteLog {
+  public:
+    WriteLog(const char* name, bool append) : name_(name) {
+        if (append) file_ = std::fopen(Work_File_Path(name).c_str(), "a");
+    }
+    ~WriteLog() {
+        if (file_) std::fclose(file_);
+    }
+    WriteLog(const WriteLog&) = delete;
+    WriteLog& operator=(const WriteLog&) = delete;
+
+    void add(const char* format, int a, int b = 0, const char* name = "") {
+        char line[128];
+        std::snprintf(line, sizeof line, format, a, b, name);
+        if (file_) {
+            std::fputs(line, file_);
+            std::fflush(file_);
+        } else {
+            text_ += line;
+            Write_Work_File(name_, text_, nullptr);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::FILE* file_ = nullptr;
+    std::string text_;
+};
 
 std::string mnemonic(int offset) {
     std::string name;
@@ -96,9 +124,8 @@ int Write_all_Paras(int channel) {
     if (Paras_check_write_all(nullptr) < 0) return PARAS_OUT_OF_RANGE;
     const int base = REG_PARAS(channel);
     const int select = Get_int_Value(ID_SELECT_MODE);
-    FILE* list = select ? std::fopen(Work_File_Path("W_Paras_Sel_list.txt").c_str(), "a")
-                        : std::fopen(Work_File_Path("W_Paras_list.txt").c_str(), "w");
-    if (list) std::fprintf(list, select ? "Write select: Ch%d\n" : "Write all: Ch%d\n", channel);
+    WriteLog list(select ? "W_Paras_Sel_list.txt" : "W_Paras_list.txt", select != 0);
+    list.add(select ? "Write select: Ch%d\n" : "Write all: Ch%d\n", channel);
 
     // Writes the parameter at offset k; on failure records it and gives the code. The field
     // then shows what went out.
@@ -112,7 +139,7 @@ int Write_all_Paras(int channel) {
             return r;
         }
         Show_Field_Raw_Id(ID_PARA(k), Paras_field_range(k), value);
-        log_printf(list, format, reg, value, mnemonic(k));
+        list.add(format, reg, value, mnemonic(k).c_str());
         return 1;
     };
 
@@ -124,23 +151,16 @@ int Write_all_Paras(int channel) {
             continue;
         }
         const int r = write_one(k, "addr=0x%02x\tdata=%d\n%s\n");
-        if (r < 0) {
-            if (list) std::fclose(list);
-            return r;
-        }
+        if (r < 0) return r;
     }
     // Nothing marked in select mode: every writable parameter after all, one line each.
     if (unmarked >= kWritable) {
         for (int k = 0; k < PARAS_COUNT; ++k) {
             if (k == kCtrlOffset) continue;
             const int r = write_one(k, "addr=0x%02x\tdata=%d\t%s\n");
-            if (r < 0) {
-                if (list) std::fclose(list);
-                return r;
-            }
+            if (r < 0) return r;
         }
     }
-    if (list) std::fclose(list);
     return 1;
 }
 
@@ -149,7 +169,6 @@ int Write_single_Paras(int channel) {
     if (offset < 0) return -1;  // no parameter field committed
     int value = 0;
     if (Paras_field_raw(offset, &value, nullptr) < 0) return PARAS_OUT_OF_RANGE;
-    FILE* list = std::fopen(Work_File_Path("W_S_Para.txt").c_str(), "w");
     // A new DP re-precisions the DP-dependent fields before anything goes out.
     if (offset == PARAS_DP_OFFSET) change_some_ctrls_PRECISION(Get_int_Value(ID_PARA(offset)));
     const int reg = Search_address_from_Ctrl(gvCtrl, channel);
@@ -158,10 +177,9 @@ int Write_single_Paras(int channel) {
         write_error_record("W_S_Para_Err.txt", r, reg, value);
     else
         Show_Field_Raw_Id(ID_PARA(offset), Paras_field_range(offset), value);
-    if (list) {
-        std::fprintf(list, "addr=0x%02x\tdata=%d\n", reg, value);
-        std::fclose(list);
-    }
+    char line[64];
+    std::snprintf(line, sizeof line, "addr=0x%02x\tdata=%d\n", reg, value);
+    Write_Work_File("W_S_Para.txt", line, nullptr);  // replaced whole: never left empty
     return r;
 }
 

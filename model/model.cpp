@@ -4,6 +4,7 @@
 #include "model/model.h"
 
 #include <cstdio>
+#include <string>
 
 #include "model/Search_APIs.h"
 #include "model/shared.h"
@@ -22,10 +23,7 @@ int found(int* ctrl, int handle, int control) {
 // toolkit call rejects.
 int unknown(int id, int* ctrl) {
     MessagePopup("search_Handle_Ctrl() ", "unknown");
-    if (FILE* f = std::fopen(Work_File_Path("Ctrl_Error.txt").c_str(), "w")) {
-        std::fprintf(f, "%d", id);
-        std::fclose(f);
-    }
+    Write_Work_File("Ctrl_Error.txt", std::to_string(id), nullptr);
     return found(ctrl, -1, -1);
 }
 

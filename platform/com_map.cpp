@@ -211,6 +211,10 @@ std::string ComDevicePath(int port) {
     return {};
 }
 
+bool ComIsNetworkPort(int port) {
+    return IsNetPortName(ComDevicePath(port));
+}
+
 std::vector<PresentPort> ComEnumeratePresent() {
     return ComEnumerateFrom(ComSystemPorts());
 }

@@ -16,6 +16,9 @@ struct PresentPort {
 // Device path of a COM number from "COM_Map.txt", or empty when the number is not mapped.
 std::string ComDevicePath(int port);
 
+// True when the number is mapped to a serial device server on the network ("tcp://...").
+bool ComIsNetworkPort(int port);
+
 // Lists the system's serial ports and the pinned paths that exist, numbering new ones in
 // "COM_Map.txt" (rewritten whole through a temporary file, never truncated by a failed write).
 // Returns the present ports in a stable order: by COM number.

@@ -50,6 +50,11 @@ double value_step(double width) {
     return 10 * p;
 }
 
+// Instants a user points at go to the whole second: readings are stamped in seconds.
+qint64 whole_second(qint64 ms) {
+    return (ms + 500) / 1000 * 1000;
+}
+
 QString duration_text(qint64 ms) {
     const qint64 s = std::llabs(ms) / 1000;
     QString t = QString::asprintf("%02lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
@@ -605,10 +610,7 @@ void ZStripChart::paintEvent(QPaintEvent*) {
                    Qt::AlignRight | Qt::AlignVCenter,
                    QDateTime::fromMSecsSinceEpoch(cursorMs_).toString("hh:mm:ss"));
     QString second = markerText();
-    if (paused_ || zoomed_) {
-        const QString state = QString(paused_ ? "||" : "") + (zoomed_ ? " zoom" : "");
-        second = second.isEmpty() ? state.trimmed() : second + "   " + state.trimmed();
-    }
+    if (paused_) second = second.isEmpty() ? "||" : second + "   ||";
     p.setPen(ink);
     p.drawText(QRect(r.left(), 2 + kRowHeight, r.width(), kRowHeight),
                Qt::AlignLeft | Qt::AlignVCenter, second);
@@ -655,13 +657,13 @@ void ZStripChart::mouseReleaseEvent(QMouseEvent* event) {
     if (drag_ == kZoomDrag && event->button() == Qt::LeftButton) {
         drag_ = kNoDrag;
         const QRect band = QRect(dragFrom_, pos).normalized().intersected(plotRect());
+        const qint64 from = whole_second(msAt(band.left())), to = whole_second(msAt(band.right()));
         if (band.width() >= kMinDragPx && band.height() >= kMinDragPx) {
-            const double lo = valueAtY(band.bottom()), hi = valueAtY(band.top());
-            zoomTo(msAt(band.left()), msAt(band.right()), lo, hi);
+            zoomTo(from, to, valueAtY(band.bottom()), valueAtY(band.top()));
         } else if (band.width() >= kMinDragPx) {
-            zoomTo(msAt(band.left()), msAt(band.right()));
+            zoomTo(from, to);
         } else {
-            setCursorAt(msAt(pos.x()));
+            setCursorAt(whole_second(msAt(pos.x())));
         }
     } else if (drag_ == kPanDrag) {
         drag_ = kNoDrag;

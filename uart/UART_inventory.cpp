@@ -17,6 +17,10 @@
 #include "uart/UART_panel.h"
 
 bool uart_probe_port(int n) {
+    // A server on the network is not tried: a connection made only to be dropped costs up to the
+    // connect time-out per server, and a server that serves one client at a time may still be
+    // busy with it when the real open comes. The open says whether it answers.
+    if (ComIsNetworkPort(n)) return true;
     char device[16];
     std::snprintf(device, sizeof device, "COM%d", n);
     const bool opened = OpenCom(n, device) >= 0;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "modbus/Modbus.h"
-#include "model/registers.h"
+#include "model/identity.h"
 #include "model/shared.h"
 #include "platform/ui.h"
 #include "uart/UART.h"
@@ -13,9 +13,9 @@
 
 namespace {
 
-void found_module(int value) {
-    gvHW = Version_HW(value);
-    gvFW = Version_FW(value);
+void found_module(const ModuleVersion& version) {
+    gvHW = version.hw;
+    gvFW = version.fw;
     char text[64];
     std::snprintf(text, sizeof text, "HW:0x%02X\nFW:0x%02X\n", gvHW, gvFW);
     uart_write_file("ZKL_Mcode.txt", text);
@@ -89,11 +89,11 @@ int T_Scan_COM_F(int, int, int event, void*, int, int) {
         uart_end_scan();
         return 0;
     }
-    int value = 0;
-    if (Mobus_Read(REG_VERSION, 1, 0.1f, &value) < 0)
+    ModuleVersion version;
+    if (Read_Module_Version(&version) < 0)
         next_combination();
     else
-        found_module(value);
+        found_module(version);
     return 0;
 }
 

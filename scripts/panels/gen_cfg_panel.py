@@ -400,7 +400,7 @@ def with_cb(w, name):
 
 # SN fields hold every value the module's two words can carry (year and day 8 bits, month 4,
 # number 12): a read never shows a clamped value, and packing never spills into a neighbour.
-SN_FIELDS = (("Year", 0, 99), ("Month", 1, 12), ("Day", 1, 31), ("Number", 0, 4095))
+SN_FIELDS = (("Year", 0, 99), ("Month", 0, 15), ("Day", 0, 255), ("Number", 0, 4095))
 
 
 def test_page():

@@ -78,6 +78,17 @@ class TcpFlowTest : public ToolTest {
         wd.write("Com_Stat_Used.txt", std::to_string(kPort) + "\n0\n0\n8\n1\n");
         wd.write("ZKL_ID.txt", "1\n");
     }
+    // The port list's item of COM number n, or "".
+    static std::string list_label(int n) {
+        int count = 0;
+        GetNumListItems(gvCommu, COMMU_PORT_LIST, &count);
+        for (int i = 0; i < count; ++i) {
+            std::string item;
+            GetLabelFromIndex(gvCommu, COMMU_PORT_LIST, i, &item);
+            if (item.find("(COM" + std::to_string(n) + ")") != std::string::npos) return item;
+        }
+        return "";
+    }
     std::string address() const { return "tcp://127.0.0.1:" + std::to_string(sim_.tcpPort()); }
 
     static void commit(int panel, int control, int event = EVENT_COMMIT) {
@@ -125,15 +136,7 @@ class TcpFlowTest : public ToolTest {
         if (how == Transport::kTcp) {
             // Listed with its address, and the reason line says once that the panel's line
             // settings are not the tool's to set there.
-            std::string label;
-            int count = 0;
-            GetNumListItems(gvCommu, COMMU_PORT_LIST, &count);
-            for (int i = 0; i < count; ++i) {
-                std::string item;
-                GetLabelFromIndex(gvCommu, COMMU_PORT_LIST, i, &item);
-                if (item.find("(COM200)") != std::string::npos) label = item;
-            }
-            EXPECT_EQ(label, "Serial server " + address() + " (COM200)");
+            EXPECT_EQ(list_label(kPort), "Serial server " + address() + " (COM200)");
             EXPECT_EQ(text(gvCommu, COMMU_REASON),
                       "COM200 is " + address() +
                           ": the line settings are the server's own (9600 N81 not applied)");
@@ -192,7 +195,8 @@ TEST_F(TcpFlowTest, PollingRecoversWhenTheServerComesBack) {
 }
 
 // Nothing listens at the pinned address: the open fails at start-up and the reason line says
-// the connection was refused.
+// the connection was refused. The list still offers the server: it is not tried by a
+// connection of its own, only by the open.
 TEST_F(TcpFlowTest, ARefusedConnectionIsTheReasonOfTheFailedOpen) {
     serve(wd_, Transport::kTcp);
     const std::string map = wd_.read("COM_Map.txt");
@@ -202,6 +206,7 @@ TEST_F(TcpFlowTest, ARefusedConnectionIsTheReasonOfTheFailedOpen) {
     const std::string addr = map.substr(map.find("//") + 2, map.find('\n') - map.find("//") - 2);
     EXPECT_EQ(text(gvCommu, COMMU_REASON), "COM200: connection to " + addr + " refused");
     EXPECT_EQ(map, "COM200=tcp://" + addr + "\n");
+    EXPECT_EQ(list_label(kPort), "Serial server tcp://" + addr + " (COM200)");
 }
 
 }  // namespace

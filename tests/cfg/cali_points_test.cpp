@@ -2,6 +2,7 @@
 // readings, the count shown, the store after the next good reading, a second point switched on
 // while a store is pending, failed readings and type writes, and leaving calibration.
 #include <QTest>
+#include <string>
 
 #include "cfg/ZKL_CFG_panel.h"
 #include "model/registers.h"
@@ -90,6 +91,30 @@ TEST_F(CaliPointTest, PointOfChannel3IsTypedReadAndStoredAfterTheNextGoodReading
         EXPECT_EQ(w.type, c.type);  // the input was at the point's own type
         EXPECT_EQ(w.adCount, zklsim::AdCountFor(c.type, 1.0));
         module_->clearInput(3);
+    }
+}
+
+// The typed reference of points 7 and 8 goes into a signed register: "999" at two decimals is
+// no store at all (its range is named), and a stored one shows what went out.
+TEST_F(CaliPointTest, TypedReferenceOutsideItsRegisterIsNotStored) {
+    chooseChannel(1);
+    for (const char* typed : {"999", "1.234"}) {
+        SCOPED_TRACE(typed);
+        typeInto(CALI_REF7, typed);
+        start(7);
+        clickPoint(7);
+        ASSERT_TRUE(tick(CALI_AD_TIMER));
+        const size_t before = module_->calibrationWrites().size();
+        ASSERT_TRUE(tick(CALI_STORE_TIMER));
+        if (std::string(typed) == "999") {
+            EXPECT_EQ(module_->calibrationWrites().size(), before);
+            EXPECT_NE(status().find("\u2212327.68 \u2026 327.67"), std::string::npos) << status();
+            EXPECT_EQ(statusColour(), VAL_RED);
+        } else {
+            ASSERT_EQ(module_->calibrationWrites().size(), before + 1);
+            EXPECT_EQ(module_->calibrationWrites().back().value, 123);
+            EXPECT_DOUBLE_EQ(number(CALI_REF7), 1.23);
+        }
     }
 }
 
@@ -262,6 +287,48 @@ TEST_F(CaliPointTest, LeavingCalibrationWritesNothing) {
         EXPECT_FALSE(dimmed(CALI_TYPE));
     }
     EXPECT_TRUE(module_->calibrationWrites().empty());
+}
+
+// Calibration leaves the channel on the last point's input type; leaving says so, naming the
+// type now and the one the channel had when it was loaded (a reload meanwhile reads the point's
+// type and changes neither). A channel on its own type again, by its point or by "Set type",
+// says nothing.
+TEST_F(CaliPointTest, LeavingOnAnotherTypeNamesBothCodes) {
+    struct Case {
+        int loaded, point;
+        bool reload, setType;
+        const char* said;
+    };
+    const Case cases[] = {
+        {1, 4, false, false, "CH3 TYPE 3 (was 1)"},
+        {1, 6, true, false, "CH3 TYPE 4 (was 1)"},
+        {3, 4, false, false, nullptr},  // the point's type is the channel's own
+        {1, 4, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point);
+        module_->setReg(77, static_cast<uint16_t>(c.loaded));  // TYPE of channel 3
+        chooseChannel(3);
+        start(c.point);
+        if (c.reload) chooseChannel(3);
+        clickPoint(c.point);  // off: stored after the next reading
+        ASSERT_TRUE(tick(CALI_AD_TIMER));
+        ASSERT_TRUE(tick(CALI_STORE_TIMER));
+        ASSERT_EQ(status(), "OK");
+        if (c.setType) {
+            SetCtrlVal(gvCali, CALI_TYPE, c.loaded);
+            clickButton(CALI_SET_TYPE);
+            ASSERT_TRUE(tick(CALI_TYPE_TIMER));
+            ASSERT_EQ(module_->reg(77), c.loaded);
+        }
+        clickButton(CALI_LEAVE);
+        if (c.said) {
+            EXPECT_EQ(status(), c.said);
+            EXPECT_EQ(statusColour(), VAL_RED);
+        } else {
+            EXPECT_EQ(status(), "OK");
+        }
+    }
 }
 
 }  // namespace

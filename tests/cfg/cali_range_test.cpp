@@ -1,6 +1,7 @@
 // Range values and the input type on the real page against the simulated module: a committed
 // range field, Set all range to the ticked channels, the set-type button.
 #include <QTest>
+#include <string>
 
 #include "cfg/ZKL_CFG_panel.h"
 #include "model/model.h"
@@ -51,6 +52,29 @@ TEST_F(CaliRangeTest, ACommittedRangeFieldIsWrittenOnTheNextTick) {
         EXPECT_EQ(statusColour(), VAL_DK_GREEN);
         EXPECT_TRUE(pvRunning());
     }
+}
+
+// "999" became 99.00 and was written: a range the signed hundredths register cannot hold is
+// refused, by Enter and by Set all range, and the module keeps its ranges; a written field
+// shows what went out.
+TEST_F(CaliRangeTest, ARangeOutsideTheRegisterIsRefusedAndAWrittenOneShowsWhatWentOut) {
+    chooseChannel(1);
+    for (const char* typed : {"999", "327.68", "-400"}) {
+        SCOPED_TRACE(typed);
+        mark();
+        typeInto(refCtrl(4), typed);
+        EXPECT_FALSE(running(CALI_RANGE_W_TIMER));
+        EXPECT_NE(status().find("\u2212327.68 \u2026 327.67"), std::string::npos) << status();
+        EXPECT_EQ(statusColour(), VAL_RED);
+        clickButton(CALI_SET_ALL);
+        EXPECT_FALSE(running(CALI_RANGE_W_TIMER));
+        EXPECT_TRUE(heard().empty());
+    }
+    typeInto(refCtrl(4), "1.234");
+    ASSERT_TRUE(tick(CALI_RANGE_W_TIMER));
+    ASSERT_EQ(written().size(), 1u);
+    EXPECT_EQ(written()[0].value, 123);
+    EXPECT_DOUBLE_EQ(number(refCtrl(4)), 1.23);
 }
 
 TEST_F(CaliRangeTest, AFailedRangeWriteSaysSoAndKeepsTheField) {

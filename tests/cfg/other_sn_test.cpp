@@ -32,7 +32,7 @@ struct SnCase {
 // Every field at its limits holds: what the module can report is what the field shows.
 const SnCase kSnCases[] = {
     {{19, 1, 10, 123}, 0xA07B, 0x1310}, {{19, 12, 31, 4095}, 0xFFFF, 0x13C1},
-    {{0, 0, 0, 0}, 0x0000, 0x0000},     {{255, 15, 255, 4095}, 0xFFFF, 0xFFFF},
+    {{0, 0, 0, 0}, 0x0000, 0x0000},     {{99, 15, 255, 4095}, 0xFFFF, 0x63FF},
     {{99, 0, 16, 1}, 0x0001, 0x6301},
 };
 

@@ -16,6 +16,10 @@
 #include "app/main.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "model/Search_APIs.h"
+#include "model/field_ranges.h"
+#include "model/model.h"
+#include "model/registry_ids.h"
+#include "model/shared.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"
 #include "tests/cfg/cfg_fixture.h"
@@ -158,6 +162,55 @@ TEST_F(PanelTest, ParameterFieldsHoldEveryRegisterValue) {
                 EXPECT_DOUBLE_EQ(back, shown) << "raw " << raw << " at " << d << " decimals";
             }
         }
+    }
+}
+
+// Every field that writes to the module starts with the range of its register (or typed value)
+// at its precision, so the panel file and the range table cannot drift apart.
+TEST_F(PanelTest, FieldsStartWithTheRangesOfTheirRegisters) {
+    struct Field {
+        int* panel;
+        int ctrl;
+        int range;
+    };
+    std::vector<Field> fields;
+    for (int k = 0; k < PARAS_COUNT; ++k) fields.push_back({&gvCFG, Paras_info(k)->control, k});
+    auto by_id = [&](int id, int range) {
+        int c[2];
+        search_Handle_Ctrl(id, c);
+        fields.push_back({&gvAL, c[1], range});
+    };
+    by_id(ID_AL_CHANNEL, ROW_AL_CHANNEL);
+    by_id(ID_AL_VALUE1, ROW_AL_VALUE1);
+    by_id(ID_AL_VALUE2, ROW_AL_VALUE2);
+    by_id(ID_AL_VALUE3, ROW_AL_VALUE3);
+    by_id(ID_AL_CODE1, ROW_AL_CODE1);
+    by_id(ID_AL_CODE2, ROW_AL_CODE2);
+    for (int k = 1; k <= 4; ++k) by_id(ID_AL_SHARED(k), ROW_AL_SHARED);
+    fields.push_back({&gvAL, AL_ADDR, ROW_ADDR});
+    for (int p = 1; p <= 6; ++p) {
+        int c[2];
+        search_Handle_Ctrl(ID_CALI_REF(p), c);
+        fields.push_back({&gvCali, c[1], ROW_RANGE});
+    }
+    fields.push_back({&gvCali, CALI_REF7, ROW_CALI});
+    fields.push_back({&gvCali, CALI_REF8, ROW_CALI});
+    fields.push_back({&gvOther, OTHER_TR_NEW, ROW_TR_OFFSET});
+    fields.push_back({&gvOther, OTHER_AMBIENT, FR_AMBIENT});
+    fields.push_back({&gvOther, OTHER_OP_INTERVAL, FR_OP_INTERVAL});
+    const int sn[4] = {FR_SN_YEAR, FR_SN_MONTH, FR_SN_DAY, FR_SN_NUMBER};
+    for (int f = 0; f < 4; ++f) fields.push_back({&gvOther, OTHER_SN1_YEAR + f, sn[f]});
+    fields.push_back({&gvZKL_CFG, CFG_DO_STEP, FR_DO_STEP});
+    for (const Field& f : fields) {
+        SCOPED_TRACE(testing::Message() << "panel " << *f.panel << " control " << f.ctrl);
+        int precision = 0;
+        GetCtrlAttribute(*f.panel, f.ctrl, ATTR_PRECISION, &precision);
+        const int d = Field_Range_Decimals(f.range, precision);
+        double lo = 0, hi = 0;
+        ASSERT_GE(GetCtrlAttribute(*f.panel, f.ctrl, ATTR_MIN_VALUE, &lo), 0);
+        ASSERT_GE(GetCtrlAttribute(*f.panel, f.ctrl, ATTR_MAX_VALUE, &hi), 0);
+        EXPECT_DOUBLE_EQ(lo, Field_Range_Min(f.range, d));
+        EXPECT_DOUBLE_EQ(hi, Field_Range_Max(f.range, d));
     }
 }
 

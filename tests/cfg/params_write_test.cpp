@@ -3,6 +3,9 @@
 #include <QAccessible>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,10 +17,13 @@
 #include "model/registry_ids.h"
 #include "model/scaling.h"
 #include "model/shared.h"
+#include "platform/rs232.h"
+#include "platform/serial_backend.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"
 #include "tests/cfg/params_fixture.h"
 #include "tests/support/a11y.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -138,6 +144,111 @@ TEST_F(WriteTest, FailedWriteStopsTheChannelAndIsRecorded) {
     EXPECT_EQ(wd_.read("W_Paras_list.txt"),
               "Write all: Ch1\naddr=0x00\tdata=100\nSV\naddr=0x01\tdata=101\nRAMP\n"
               "addr=0x02\tdata=102\nSSV\n");
+}
+
+// The module behind COM3 through a channel that, as the write request number `at` goes out,
+// takes a copy of a file: what a kill at that moment would leave of it.
+class SnapshotBackend : public SerialBackend {
+  public:
+    SnapshotBackend(std::shared_ptr<SerialBackend> inner, int at, std::string file)
+        : inner_(std::move(inner)), at_(at), file_(std::move(file)) {}
+    std::unique_ptr<SerialChannel> open(const std::string& path, const LineSettings& line,
+                                        int* status, std::string* why) override {
+        auto channel = inner_->open(path, line, status, why);
+        if (!channel) return nullptr;
+        return std::make_unique<Channel>(std::move(channel), this);
+    }
+    std::string snapshot;
+
+  private:
+    class Channel : public SerialChannel {
+      public:
+        Channel(std::unique_ptr<SerialChannel> inner, SnapshotBackend* owner)
+            : inner_(std::move(inner)), owner_(owner) {}
+        int flushOut() override { return inner_->flushOut(); }
+        int flushIn() override { return inner_->flushIn(); }
+        int write(const char* data, int count) override {
+            if (count >= 2 && data[1] == 6 && ++owner_->writes_ == owner_->at_) {
+                std::ifstream in(owner_->file_, std::ios::binary);
+                std::ostringstream text;
+                text << in.rdbuf();
+                owner_->snapshot = text.str();
+            }
+            return inner_->write(data, count);
+        }
+        int read(char* data, int count, double timeout) override {
+            return inner_->read(data, count, timeout);
+        }
+        std::string errorText() const override { return inner_->errorText(); }
+
+      private:
+        std::unique_ptr<SerialChannel> inner_;
+        SnapshotBackend* owner_;
+    };
+    std::shared_ptr<SerialBackend> inner_;
+    int at_;
+    int writes_ = 0;
+    std::string file_;
+};
+
+// A kill during Write to CH or write select: the log holds a line for each of the 11 writes
+// that reached the module before the 12th went out.
+TEST_F(WriteTest, LogHoldsEveryWriteSentSoFar) {
+    for (bool select : {false, true}) {
+        SCOPED_TRACE(select ? "write select" : "write all");
+        const char* name = select ? "W_Paras_Sel_list.txt" : "W_Paras_list.txt";
+        fill_block(1, 0);
+        read_channel(1);
+        auto backend =
+            std::make_shared<SnapshotBackend>(zklsim::MakeInProcessBackend(module_), 12, name);
+        Rs232SetBackend(backend);
+        ASSERT_EQ(OpenComConfig(3, "COM3", 9600, 0, 8, 1, 0, 0), 0);
+        ASSERT_EQ(SetComTime(3, 1.0), 0);
+        if (select) click(gvCFG, kSelect);
+        press_write();
+        ASSERT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Write OK");
+        std::string lines = select ? "Write select: Ch1\n" : "Write all: Ch1\n";
+        for (int k = 0; k < 11; ++k)
+            lines += line(select ? "addr=0x%02x\tdata=%d\t%s\n" : "addr=0x%02x\tdata=%d\n%s\n", k,
+                          module_->reg(k), k);
+        EXPECT_EQ(backend->snapshot, lines);
+        if (select) click(gvCFG, kSelect);  // off again
+    }
+}
+
+// A full disk: the writes still reach the module, and every log the Parameters page rewrites
+// keeps what it held; none is left empty.
+TEST_F(WriteTest, FullDiskLeavesTheLogsAsTheyWere) {
+    fill_block(1, 0);
+    read_channel(1);
+    const char* logs[] = {"W_Paras_list.txt", "W_S_Para.txt", "W_S_Para_Err.txt", "Ctrl_Error.txt"};
+    for (const char* name : logs) wd_.write(name, std::string("before ") + name + "\n");
+    {
+        FullDisk full;
+        press_write();
+        EXPECT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Write OK");
+        EXPECT_EQ(writes(), all_of(1));
+        // A single write that fails, and a registry id that does not exist.
+        silence({kSOP});
+        mark();
+        type_in(gvCFG, ctl(kSOP), "-0.5");
+        tick_rw();
+        EXPECT_EQ(writes(), (Writes{{kSOP, 0xFFFB}}));
+        UiSetPopupHandler([](const std::string&, const std::string&) {});
+        int ctrl[2];
+        search_Handle_Ctrl(999, ctrl);
+        UiSetPopupHandler(nullptr);
+    }
+    for (const char* name : logs) EXPECT_EQ(wd_.read(name), std::string("before ") + name + "\n");
+    // Without a file before, none is made.
+    for (const char* name : logs) std::remove(name);
+    {
+        FullDisk full;
+        silence({});
+        type_in(gvCFG, ctl(kSOP), "-1.5");
+        tick_rw();
+    }
+    EXPECT_FALSE(wd_.exists("W_S_Para.txt"));
 }
 
 TEST_F(WriteTest, SelectModeSwitchShowsTheTickBoxesAndClearsTheMarks) {

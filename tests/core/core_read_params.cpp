@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
     gvID = std::atoi(argv[2]);
 
     ModuleVersion version;
-    int r = Read_Module_Version(&version);
-    if (r < 0 && version.hw == 0) {
+    if (Read_Module_Version(&version) < 0) {
         std::fprintf(stderr, "%s\n", Mobus_Last_Error_Text().c_str());
         CloseCom(port);
         return 1;
@@ -46,7 +45,7 @@ int main(int argc, char** argv) {
     Read_Version_Byte(REG_VER1, &ver1);
     Read_Version_Byte(REG_VER2, &ver2);
     std::printf("HW 0x%02X%s\nFW 0x%02X\nVER 0x%02X 0x%02X\n", version.hw,
-                r > 0 ? "" : " (not a ZKL module)", version.fw, ver1, ver2);
+                Is_ZKL_Module(version) ? "" : " (not a ZKL module)", version.fw, ver1, ver2);
 
     int block[PARAS_COUNT];
     int pv = 0;

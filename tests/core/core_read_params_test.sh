@@ -39,5 +39,16 @@ done
 out=$(cd "$WORK" && env -u DISPLAY "$READ" 201 9 1 2>&1)
 [ $? -ne 0 ] && grep -q 'no answer' <<< "$out" || fail "silent slave: $out"
 
+kill "$SIM_PID"
+wait "$SIM_PID" 2> /dev/null
+
+# Another hardware code is named as such.
+coproc SIMPROC2 { exec "$SIM" --link "$WORK/zkl" --hw 0x1607 --no-thermal --quiet 2>&1; }
+SIM_PID=$SIMPROC2_PID
+read -r -t 10 -u "${SIMPROC2[0]}" line || { echo "FAIL: no ready line from zkl-sim"; exit 1; }
+out=$(cd "$WORK" && env -u DISPLAY "$READ" 201 1 1 2>&1)
+grep -qx "HW 0x16 (not a ZKL module)" <<< "$out" && grep -qx "FW 0x07" <<< "$out" ||
+    fail "other hardware: $out"
+
 [ $FAILS -eq 0 ] && echo "all checks passed"
 exit $FAILS
