@@ -1,30 +1,38 @@
 #!/usr/bin/env bash
-# CPU used by the staged program, measured from outside: utime + stime of its process from
-# /proc/<pid>/stat over a window after a warm-up, as a share of one core.
-#   bench/cpu_usage.sh [-n SECONDS] [-w WARMUP] [-r RUNS] [--offscreen] [MODE...]
-# MODE: commu   the staged zkl-config, only the communication panel shown (port open to zkl-sim)
-#       pvm     the PV monitor polling zkl-sim over a pty (Connect pressed by zkl-cpu-target)
+# CPU used by the staged program itself, measured from outside: the run time of all its threads
+# in nanoseconds (/proc/<pid>/task/*/schedstat) over a window after a warm-up, as a share of
+# one core, with the verdict of each goal.
+#   bench/cpu_usage.sh [-n SECONDS] [-w WARMUP] [-r RUNS] [-s SHOTDIR] [MODE...]
+# MODE: commu   zkl-config with only the communication panel shown (port open to zkl-sim)
+#       pvm     zkl-config --connect: the PV monitor polls zkl-sim over a pty, trend shown
+#       cfg0 .. cfg3  the configuration panel on that page ("Config" of CH1, then the tab),
+#               clicked with xdotool as a user would
 #       hello   a Qt hello-world, for comparison
-# Default: all three, 60 s each after 5 s, one run each; under Xvfb unless --offscreen.
+# Default: all of them, 60 s each after 5 s, one run each, under Xvfb. -s saves a picture of the
+# screen at the end of each window (SHOTDIR/<mode>.png), to see what was measured.
+# Goals: pvm at most 0.3 % of a core, commu at most 0.1 %; the pages and hello are figures.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZKL_BUILD_DIR:-$here/build}
 stage=$build/stage
 target=$build/bench/zkl-cpu-target
-seconds=60 warmup=5 runs=1 offscreen=0 modes=()
+seconds=60 warmup=5 runs=1 shots="" modes=()
 while [ $# -gt 0 ]; do
     case $1 in
         -n) seconds=$2; shift 2 ;;
         -w) warmup=$2; shift 2 ;;
         -r) runs=$2; shift 2 ;;
-        --offscreen) offscreen=1; shift ;;
-        commu|pvm|hello) modes+=("$1"); shift ;;
-        *) sed -n '2,9p' "$0" >&2; exit 2 ;;
+        -s) shots=$(realpath -m "$2"); mkdir -p "$shots"; shift 2 ;;
+        commu|pvm|cfg0|cfg1|cfg2|cfg3|hello) modes+=("$1"); shift ;;
+        *) sed -n '2,14p' "$0" >&2; exit 2 ;;
     esac
 done
-[ ${#modes[@]} -gt 0 ] || modes=(commu pvm hello)
+[ ${#modes[@]} -gt 0 ] || modes=(commu pvm cfg0 cfg1 cfg2 cfg3 hello)
 for f in "$stage/bin/zkl-config" "$stage/bin/zkl-sim" "$target"; do
     [ -x "$f" ] || { echo "cpu_usage.sh: $f missing; build first" >&2; exit 1; }
+done
+for t in Xvfb xdotool; do
+    command -v $t >/dev/null || { echo "cpu_usage.sh: $t missing (scripts/setup.sh)" >&2; exit 1; }
 done
 
 tree=$(mktemp -d /tmp/zkl-cpu-XXXXXX)
@@ -40,29 +48,43 @@ mkdir -p "$tree/bin" "$tree/Record"
 cp -r "$stage/ui" "$stage/help" "$tree/"
 cp "$stage/bin/zkl-config" "$target" "$tree/bin/"
 
-if [ $offscreen = 1 ]; then
-    export QT_QPA_PLATFORM=offscreen
-else
-    display=$((100 + RANDOM % 400))
-    Xvfb ":$display" -screen 0 1400x900x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
-    sleep 1
-fi
+display=$((100 + RANDOM % 400))
+Xvfb ":$display" -screen 0 1400x900x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+sleep 1
 
 "$stage/bin/zkl-sim" --link "$tree/bin/ttyZKL" --addr 1 >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -e "$tree/bin/ttyZKL" ] && break; sleep 0.1; done
 
-ticks=$(getconf CLK_TCK)
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# Nanoseconds on a processor of the main thread, where all the program's work runs (finer than
-# the ticks of stat, which also count its helper threads).
-cpu_ns() { awk '{ printf "%d", $1 }' "/proc/$1/schedstat"; }
+# Nanoseconds on a processor of every thread of a process. A thread that ends in the window
+# takes its time with it; the tool's threads (Qt's own) live as long as it does.
+cpu_ns() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'
+}
+threads() { ls /proc/"$1"/task | wc -l; }
 
-printf 'cpu_usage.sh: %s s after %s s warm-up, %s on %s; load before: %s\n' "$seconds" "$warmup" \
-    "$([ $offscreen = 1 ] && echo offscreen || echo Xvfb)" "$(nproc) cores" \
-    "$(cut -d' ' -f1-3 /proc/loadavg)"
+# Positions in the windows as the panel files lay them out (no window manager: the windows sit
+# at 0,0): the "Config" button of CH1 and the four tabs of the configuration panel.
+config_button=(152 234)
+tab_x=(55 165 283 382) tab_y=41
+window() {
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+
+goal_of() {
+    case $1 in pvm) echo 0.3 ;; commu) echo 0.1 ;; *) echo "" ;; esac
+}
+
+printf 'cpu_usage.sh: %s s after %s s warm-up, Xvfb on %s cores; load before: %s\n' \
+    "$seconds" "$warmup" "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
+declare -A worst
 for mode in "${modes[@]}"; do
     for run in $(seq "$runs"); do
         # Fresh working files each run: the port on COM200, address 1, direct connection.
@@ -72,28 +94,59 @@ for mode in "${modes[@]}"; do
         printf '0\n' >"$tree/bin/Scan_type_Used.txt"
         case $mode in
             commu) "$tree/bin/zkl-config" >/dev/null 2>&1 & ;;
-            pvm) "$tree/bin/zkl-cpu-target" pvm >/dev/null 2>&1 & ;;
             hello) "$tree/bin/zkl-cpu-target" hello >/dev/null 2>&1 & ;;
+            *) "$tree/bin/zkl-config" --connect >/dev/null 2>&1 & ;;
         esac
         pid=$!
         pids+=($pid)
+        if [ "${mode#cfg}" != "$mode" ]; then
+            page=${mode#cfg}
+            pvm=$(window "PV Monitor") || { echo "cpu_usage.sh: no PV monitor" >&2; exit 1; }
+            sleep 1
+            click "$pvm" "${config_button[@]}"
+            cfg=$(window "ZKL Configuration") || { echo "cpu_usage.sh: no configuration panel" >&2; exit 1; }
+            sleep 1
+            click "$cfg" "${tab_x[$page]}" "$tab_y"
+        fi
         sleep "$warmup"
         [ -e "/proc/$pid/stat" ] || { echo "cpu_usage.sh: $mode exited early" >&2; exit 1; }
-        t0=$(cpu_ticks $pid) n0=$(cpu_ns $pid)
-        w0=$(date +%s.%N)
+        n0=$(cpu_ns $pid) w0=$(date +%s.%N)
         sleep "$seconds"
-        t1=$(cpu_ticks $pid) n1=$(cpu_ns $pid)
-        w1=$(date +%s.%N)
-        polls=""
-        if [ "$mode" = pvm ]; then
-            polls=", record: $(head -c 60 "$tree/bin/Mobus_Error .txt" | tr '\n\t' '  ')"
-        fi
+        n1=$(cpu_ns $pid) w1=$(date +%s.%N)
+        count=$(threads $pid)
+        shown=$( (xdotool search --onlyvisible --name "ZKL" getwindowname %@ 2>/dev/null || true) |
+            sort | tr '\n' ',' | sed 's/,$//')
+        [ -z "$shots" ] || import -window root "$shots/$mode.png"
         kill "$pid"
         wait "$pid" 2>/dev/null || true
-        awk -v m="$mode" -v r="$run" -v d="$((t1 - t0))" -v hz="$ticks" -v a="$w0" -v b="$w1" \
-            -v ns="$((n1 - n0))" -v p="$polls" 'BEGIN {
-                printf "%-6s run %d: %.3f %% of a core (utime+stime, %d ticks in %.1f s); %.3f %% main thread by schedstat%s\n",
-                m, r, 100 * d / hz / (b - a), d, b - a, 100 * ns / 1e9 / (b - a), p }'
+        share=$(awk -v ns="$((n1 - n0))" -v a="$w0" -v b="$w1" 'BEGIN { printf "%.3f", 100 * ns / 1e9 / (b - a) }')
+        goal=$(goal_of "$mode")
+        verdict=""
+        if [ -n "$goal" ]; then
+            verdict=$(awk -v s="$share" -v g="$goal" 'BEGIN { print (s <= g ? "PASS" : "FAIL") }')
+            verdict=" (goal <= $goal %: $verdict)"
+        fi
+        printf '%-6s run %d: %s %% of a core, %d ns in %.1f s (%d ns since start), %d threads [%s]%s\n' \
+            "$mode" "$run" "$share" "$((n1 - n0))" "$(awk -v a="$w0" -v b="$w1" 'BEGIN { print b - a }')" \
+            "$n1" "$count" "${shown:-$mode}" "$verdict"
+        if [ -z "${worst[$mode]:-}" ] ||
+            awk -v s="$share" -v w="${worst[$mode]}" 'BEGIN { exit !(s > w) }'; then
+            worst[$mode]=$share
+        fi
     done
 done
 printf 'load after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
+status=0
+for mode in "${modes[@]}"; do
+    goal=$(goal_of "$mode")
+    [ -n "$goal" ] || continue
+    [ -n "${worst[$mode]:-}" ] || continue
+    if awk -v s="${worst[$mode]}" -v g="$goal" 'BEGIN { exit !(s <= g) }'; then
+        v=PASS
+    else
+        v=FAIL status=1
+    fi
+    printf 'verdict %-6s: %s (highest %s %% of a core, goal <= %s %%)\n' "$mode" "$v" "${worst[$mode]}" "$goal"
+    worst[$mode]=""
+done
+exit $status

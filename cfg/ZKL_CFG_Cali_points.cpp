@@ -155,8 +155,12 @@ int W_AD_F(int, int, int event, void*, int, int) {
         Cali_Status(why.c_str(), VAL_RED);  // nothing stored
     else if (gvCali_point < 1 || Mobus_Write(gvCali_addr, raw, 0.1f) < 0)
         Cali_Status("Error", VAL_RED);
-    else
+    else {
+        // A typed reference (points 7 and 8) shows what went out.
+        if (kPoints[gvCali_point - 1].reference < 0)
+            Show_Field_Raw(gvCali, gvVAL_Ctrl, ROW_CALI, raw);
         Cali_Status("OK", VAL_DK_GREEN);
+    }
     if (gvCali_next) {
         // The point switched on meanwhile starts now (its type write, then its readings).
         const int next = gvCali_next;

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libmodbus-dev mbpoll
-  locales xvfb xauth x11-apps imagemagick fonts-wqy-microhei
+  locales xvfb xauth x11-apps imagemagick xdotool fonts-wqy-microhei
   xdg-utils  # xdg-open: "File / Open PV log" shows the record folder with it
   clang libclang-rt-14-dev  # libFuzzer for the fuzz targets the test run exercises
   fonts-noto-cjk  # Noto Sans CJK TC and SC: Traditional and Simplified glyph forms of the panels

@@ -184,12 +184,13 @@ int Listen(int port, int* bound) {
 
 class Server {
   public:
-    Server(Module* module, int listenFd, bool telnet)
+    Server(Bus* bus, int listenFd, bool telnet)
         : listen_(listenFd),
           telnet_(telnet),
-          start_(module->line()),
+          start_(bus->modules().front()->line()),
           line_(start_),
-          framer_(module, [this] { return line_; }) {}
+          framer_(bus, [this] { return line_; }),
+          commands_(bus) {}
     ~Server() { drop(); }
 
     void run() {
@@ -235,10 +236,11 @@ class Server {
     }
 
     void pollOnce(double now) {
-        pollfd p[2] = {{listen_, POLLIN, 0}, {client_, POLLIN, 0}};
+        pollfd p[3] = {{listen_, POLLIN, 0}, {client_, POLLIN, 0}, {commands_.fd(), POLLIN, 0}};
         const double w = framer_.wait(now, kIdlePoll);
         timespec ts{static_cast<time_t>(w), static_cast<long>((w - static_cast<time_t>(w)) * 1e9)};
-        if (ppoll(p, client_ >= 0 ? 2 : 1, &ts, nullptr) <= 0) return;
+        if (ppoll(p, 3, &ts, nullptr) <= 0) return;
+        if (p[2].revents & (POLLIN | POLLHUP | POLLERR)) commands_.readable();
         if (p[0].revents & POLLIN) accept_one();
         if (client_ < 0 || !(p[1].revents & (POLLIN | POLLHUP | POLLERR))) return;
         uint8_t buf[512];
@@ -278,13 +280,14 @@ class Server {
     TelnetServer telnet_state_{&line_};
     std::string out_;  // bytes for the master not sent yet (RFC 2217)
     RtuFramer framer_;
+    CommandReader commands_;
 };
 
 }  // namespace
 
 int RunTcpServer(const SimOptions& options) {
-    Module module(options.config);
-    if (PrepareModule(options, &module) < 0) return 1;
+    Bus bus;
+    if (PrepareBus(options, &bus) < 0) return 1;
     int port = 0;
     const int fd = Listen(options.tcpPort, &port);
     if (fd < 0) {
@@ -295,7 +298,7 @@ int RunTcpServer(const SimOptions& options) {
     InstallStopSignals();
     std::printf("zkl-sim ready on %s://127.0.0.1:%d\n", options.rfc2217 ? "rfc2217" : "tcp", port);
     std::fflush(stdout);
-    Server(&module, fd, options.rfc2217).run();
+    Server(&bus, fd, options.rfc2217).run();
     close(fd);
     return 0;
 }

@@ -172,6 +172,26 @@ int main(int argc, char** argv) {
     ok = shoot(gvZKL_CFG, out + "/cfg-select.png") && ok;
     SetCtrlVal(gvCFG, 59, 0);
     CallCtrlCallback(gvCFG, 59, EVENT_COMMIT, 0, 0, &result);
+    // SV at DP 1 committed with 5000, which its register cannot hold: the field turns red, the
+    // status names the range, nothing is written; Read all puts the module's value back.
+    SetCtrlVal(gvCFG, 38, 5000.0);
+    CallCtrlCallback(gvCFG, 38, EVENT_COMMIT, 0, 0, &result);
+    run_for(0.2);
+    ok = shoot(gvZKL_CFG, out + "/cfg-range.png") && ok;
+    CallCtrlCallback(gvCFG, 18, EVENT_COMMIT, 0, 0, &result);
+    run_for(1.0);
+    // Channel 2 picked while the module is silent: nothing read, nothing written by Write to CH.
+    module->setFaults(dead);
+    SetCtrlIndex(gvCFG, 72, 1);
+    CallCtrlCallback(gvCFG, 72, EVENT_COMMIT, 0, 0, &result);
+    run_for(2.5);
+    CallCtrlCallback(gvCFG, 19, EVENT_COMMIT, 0, 0, &result);
+    run_for(0.5);
+    ok = shoot(gvZKL_CFG, out + "/cfg-notread.png") && ok;
+    module->setFaults({});
+    SetCtrlIndex(gvCFG, 72, 0);
+    CallCtrlCallback(gvCFG, 72, EVENT_COMMIT, 0, 0, &result);
+    run_for(1.5);
     // The Calibration page in use: channel 2 chosen, point 3 reading its AD count.
     gvChan = 2;
     SetActiveTabPage(gvZKL_CFG, CFG_TAB, 3);

@@ -2,6 +2,7 @@
 // readings, the count shown, the store after the next good reading, a second point switched on
 // while a store is pending, failed readings and type writes, and leaving calibration.
 #include <QTest>
+#include <string>
 
 #include "cfg/ZKL_CFG_panel.h"
 #include "model/registers.h"
@@ -90,6 +91,30 @@ TEST_F(CaliPointTest, PointOfChannel3IsTypedReadAndStoredAfterTheNextGoodReading
         EXPECT_EQ(w.type, c.type);  // the input was at the point's own type
         EXPECT_EQ(w.adCount, zklsim::AdCountFor(c.type, 1.0));
         module_->clearInput(3);
+    }
+}
+
+// The typed reference of points 7 and 8 goes into a signed register: "999" at two decimals is
+// no store at all (its range is named), and a stored one shows what went out.
+TEST_F(CaliPointTest, TypedReferenceOutsideItsRegisterIsNotStored) {
+    chooseChannel(1);
+    for (const char* typed : {"999", "1.234"}) {
+        SCOPED_TRACE(typed);
+        typeInto(CALI_REF7, typed);
+        start(7);
+        clickPoint(7);
+        ASSERT_TRUE(tick(CALI_AD_TIMER));
+        const size_t before = module_->calibrationWrites().size();
+        ASSERT_TRUE(tick(CALI_STORE_TIMER));
+        if (std::string(typed) == "999") {
+            EXPECT_EQ(module_->calibrationWrites().size(), before);
+            EXPECT_NE(status().find("\u2212327.68 \u2026 327.67"), std::string::npos) << status();
+            EXPECT_EQ(statusColour(), VAL_RED);
+        } else {
+            ASSERT_EQ(module_->calibrationWrites().size(), before + 1);
+            EXPECT_EQ(module_->calibrationWrites().back().value, 123);
+            EXPECT_DOUBLE_EQ(number(CALI_REF7), 1.23);
+        }
     }
 }
 

@@ -216,6 +216,25 @@ TEST_F(CommuTest, AddressAndScanTypeAreSavedAndRestoredAtStart) {
     EXPECT_EQ(index, 1);
 }
 
+// A typed address the field cannot hold ("300" used to become 30) is neither taken nor saved;
+// the reason under the status names the range.
+TEST_F(CommuTest, TypedAddressOutsideTheFieldIsNotTaken) {
+    LoadPanels();
+    UseFakePorts();
+    gvID = 17;
+    int result = 0;
+    for (int typed : {300, 0, 256}) {
+        SCOPED_TRACE(typed);
+        Set(COMMU_ADDR, typed);
+        CallCtrlCallback(gvCommu, COMMU_ADDR, EVENT_COMMIT, 0, 0, &result);
+        EXPECT_EQ(gvID, 17);
+        EXPECT_FALSE(wd.exists("ZKL_ID.txt"));
+        EXPECT_NE(Text(COMMU_REASON).find("Address: 1 \u2026 255"), std::string::npos)
+            << Text(COMMU_REASON);
+        EXPECT_EQ(Attr(COMMU_ADDR, ATTR_OUT_OF_RANGE), 1);
+    }
+}
+
 TEST_F(CommuTest, ScanTypeIsSavedByMouseAndByKeyboard) {
     LoadPanels();
     UseFakePorts();

@@ -1,0 +1,66 @@
+// The history folder: a snapshot of what each big write was about to change, newest last by
+// name, so that the last one can be put back.
+#include <QDateTime>
+#include <QDir>
+
+#include "model/snapshot.h"
+#include "platform/work_dirs.h"
+
+namespace {
+
+constexpr const char* kSuffix = ".zkls";
+
+}  // namespace
+
+std::string Snapshot_history_dir(void) {
+    const std::string& logs = Work_Dirs().logs;
+    return (logs.empty() ? std::string() : logs + "/") + "Snapshot history";
+}
+
+std::string Snapshot_history_last(void) {
+    QDir dir(QString::fromStdString(Snapshot_history_dir()));
+    const QStringList names =
+        dir.entryList({QString("*") + kSuffix}, QDir::Files, QDir::Name | QDir::Reversed);
+    return names.isEmpty() ? std::string() : dir.filePath(names.first()).toStdString();
+}
+
+std::string Snapshot_history_save(const Snapshot& s, const std::string& what, std::string* why) {
+    const QString folder = QString::fromStdString(Snapshot_history_dir());
+    if (!QDir().mkpath(folder)) {
+        if (why) *why = "cannot make the folder " + folder.toStdString();
+        return "";
+    }
+    // Only letters, digits and '-' from the caller's word: it names a file.
+    std::string word;
+    for (char c : what) word += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+    const std::string stamp =
+        QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz").toStdString();
+    std::string path = folder.toStdString() + "/" + stamp + "-" + word + kSuffix;
+    for (int k = 2; QFile::exists(QString::fromStdString(path)); ++k)
+        path = folder.toStdString() + "/" + stamp + "-" + word + "-" + std::to_string(k) + kSuffix;
+    return Snapshot_write_file(path, s, why) == 0 ? path : "";
+}
+
+int Snapshot_undo_last(const SnapRestoreOptions& options, SnapRestoreReport* report) {
+    *report = SnapRestoreReport();
+    const std::string path = Snapshot_history_last();
+    if (path.empty()) {
+        report->why = "there is no write to undo";
+        report->result = SNAP_E_NOTHING;
+        return report->result;
+    }
+    Snapshot last;
+    if (Snapshot_read_file(path, &last, &report->why) < 0) {
+        report->result = SNAP_E_READ;
+        return report->result;
+    }
+    SnapRestoreOptions o = options;
+    o.mask = last.groups;
+    o.history.clear();  // an undo is not itself undone
+    const int r = Snapshot_restore(last, o, report);
+    // Put back: the next undo goes one write further back.
+    if (r == SNAP_OK)
+        QFile::rename(QString::fromStdString(path), QString::fromStdString(path + ".undone"));
+    report->history_path = path;
+    return r;
+}
