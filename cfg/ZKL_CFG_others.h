@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "model/identity.h"
+
 // Pending output-test write, shared by the table, the auto switch and the timer.
 extern int gvRUN_addr;    // RUN register of the channel addressed
 extern int gvRUN_idx;     // value for RUN: 4 under test, 0 not
@@ -33,10 +35,7 @@ int Restore_Temper_around(void);
 void Format_Temper_around(double value, char* text, int size);
 bool Parse_Temper_around(const char* text, double* value);
 
-// Serial numbers: the 32-bit value of year, month, day and number, its two register words (low
-// word first) and back.
-uint32_t SN_Pack(int year, int month, int day, int number);
-void SN_Unpack(int w0, int w1, int* year, int* month, int* day, int* number);
+// Serial numbers: SN_Pack and SN_Unpack of model/identity.h.
 
 // The automatic adjustment's decision, in tenths: Tr (register 206), its offset (register 153,
 // signed) and the ambient temperature. 1 with the new offset in *new_offset when Tr differs

@@ -9,6 +9,7 @@
 #include "modbus/Modbus.h"
 #include "model/field_check.h"
 #include "model/field_ranges.h"
+#include "model/identity.h"
 #include "model/registers.h"
 #include "platform/ui.h"
 
@@ -22,22 +23,6 @@ int sn_field(int group, int field) {
 }
 
 }  // namespace
-
-// The fields' ranges (year 0..255, month 0..15, day 0..255, number 0..4095) keep each inside
-// its bits, so nothing spills into its neighbour; unsigned, so a year above 127 stays defined.
-uint32_t SN_Pack(int year, int month, int day, int number) {
-    return ((static_cast<uint32_t>(year) * 16 + static_cast<uint32_t>(month)) * 256 +
-            static_cast<uint32_t>(day)) *
-               4096 +
-           static_cast<uint32_t>(number);
-}
-
-void SN_Unpack(int w0, int w1, int* year, int* month, int* day, int* number) {
-    *number = w0 & 0xFFF;
-    *day = ((w0 >> 12) & 0xF) + (w1 & 0xF) * 16;
-    *month = (w1 >> 4) & 0xF;
-    *year = (w1 >> 8) & 0xFF;
-}
 
 int SN_W_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;

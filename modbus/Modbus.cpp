@@ -35,6 +35,7 @@ constexpr int kMaxReadCount = (kMaxFrame - 5) / 2;
 // most kSettleMaxSeconds are spent waiting for it (a line that never falls silent).
 constexpr double kQuietSeconds = 0.3;
 constexpr double kSettleMaxSeconds = 1.0;
+double gQuietSeconds = kQuietSeconds;
 
 // The record is built in memory and written to the file once the transaction ends; the file
 // itself is opened during the pause, where it costs the caller nothing.
@@ -156,6 +157,14 @@ const char* exception_name(int code) {
 
 }  // namespace
 
+void Mobus_Set_Quiet_Seconds(double seconds) {
+    gQuietSeconds = seconds >= 0 && seconds <= kSettleMaxSeconds ? seconds : kQuietSeconds;
+}
+
+double Mobus_Quiet_Seconds(void) {
+    return gQuietSeconds;
+}
+
 int Cal_CRC_8(int crc, unsigned char byte) {
     crc = (crc ^ byte) & 0xFFFF;
     for (int bit = 0; bit < 8; bit++) {
@@ -254,7 +263,7 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
     // A late or partial answer of an earlier transaction is discarded here: after a failure the
     // line is first let fall silent, then both queues are flushed. A port error here shows again
     // in the flush, which reports it.
-    (void)ComSettle(gvCOM, kQuietSeconds, kSettleMaxSeconds);
+    (void)ComSettle(gvCOM, gQuietSeconds, kSettleMaxSeconds);
     int status = FlushOutQ(gvCOM);
     if (status < 0) {
         record_status(&rec, "FlushOutQ error r=%d\n", status);

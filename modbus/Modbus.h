@@ -40,5 +40,11 @@ int Mobus_Last_Exception(void);
 int Mobus_Read(int start_register, int count, float wait_seconds, int* values);
 int Mobus_Write(int reg, int value, float wait_seconds);
 
+// How long the line must be silent after a failed transaction before the next request goes out
+// (0.3 s unless set). A survey of silent addresses with a short time-out sets it to that
+// time-out, so that each silent address costs its time-out once, and puts it back after.
+void Mobus_Set_Quiet_Seconds(double seconds);
+double Mobus_Quiet_Seconds(void);
+
 // The link state as the program starts: no port, slave address 1.
 void Modbus_Reset_State(void);

@@ -29,4 +29,5 @@ void Modbus_Reset_State(void) {
     gvID = 1;
     gvMobus_Error.clear();
     gvMobus_Exception = 0;
+    Mobus_Set_Quiet_Seconds(-1);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 
 #include "platform/clock.h"
 #include "platform/rs232.h"
@@ -16,10 +17,13 @@ namespace {
 constexpr size_t kRequestLength = 8;  // every request of function codes 3 and 6
 constexpr double kEpsilon = 1e-9;
 
+using Responder =
+    std::function<std::vector<Chunk>(const std::vector<uint8_t>&, const LineSettings&, double)>;
+
 class InProcessChannel : public SerialChannel {
   public:
-    InProcessChannel(std::shared_ptr<Module> module, const LineSettings& line)
-        : module_(std::move(module)), line_(line), perChar_(CharSeconds(line)) {}
+    InProcessChannel(Responder responder, const LineSettings& line)
+        : responder_(std::move(responder)), line_(line), perChar_(CharSeconds(line)) {}
 
     int flushOut() override { return kComOk; }  // written bytes are already on the line
 
@@ -86,14 +90,14 @@ class InProcessChannel : public SerialChannel {
     void deliver(double endOfFrame) {
         std::vector<uint8_t> frame;
         frame.swap(partial_);
-        for (Chunk& chunk : module_->receive(frame, line_, endOfFrame)) {
+        for (Chunk& chunk : responder_(frame, line_, endOfFrame)) {
             auto pos = std::find_if(coming_.begin(), coming_.end(),
                                     [&](const Chunk& c) { return c.at > chunk.at; });
             coming_.insert(pos, std::move(chunk));
         }
     }
 
-    std::shared_ptr<Module> module_;
+    Responder responder_;
     LineSettings line_;
     double perChar_;
     std::vector<uint8_t> partial_;  // request bytes the module has not taken as a frame yet
@@ -105,7 +109,7 @@ class InProcessChannel : public SerialChannel {
 
 class InProcessBackend : public SerialBackend {
   public:
-    explicit InProcessBackend(std::shared_ptr<Module> module) : module_(std::move(module)) {}
+    explicit InProcessBackend(Responder responder) : responder_(std::move(responder)) {}
 
     std::unique_ptr<SerialChannel> open(const std::string& path, const LineSettings& line,
                                         int* status, std::string* why) override {
@@ -118,17 +122,27 @@ class InProcessBackend : public SerialBackend {
             return nullptr;
         }
         if (status) *status = kComOk;
-        return std::make_unique<InProcessChannel>(module_, line);
+        return std::make_unique<InProcessChannel>(responder_, line);
     }
 
   private:
-    std::shared_ptr<Module> module_;
+    Responder responder_;
 };
 
 }  // namespace
 
 std::shared_ptr<SerialBackend> MakeInProcessBackend(std::shared_ptr<Module> module) {
-    return std::make_shared<InProcessBackend>(std::move(module));
+    return std::make_shared<InProcessBackend>(
+        [module](const std::vector<uint8_t>& frame, const LineSettings& line, double now) {
+            return module->receive(frame, line, now);
+        });
+}
+
+std::shared_ptr<SerialBackend> MakeInProcessBackend(std::shared_ptr<Bus> bus) {
+    return std::make_shared<InProcessBackend>(
+        [bus](const std::vector<uint8_t>& frame, const LineSettings& line, double now) {
+            return bus->receive(frame, line, now);
+        });
 }
 
 }  // namespace zklsim

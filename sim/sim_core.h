@@ -28,6 +28,7 @@ struct Core {
     Thermal thermal;
     Faults faults;
     Pins pins;
+    bool silent = false;  // hears nothing
     bool open[kChannels] = {false, false, false, false};  // input open: PV and AD read 32767
     std::deque<Request> log;                              // the last config.logCapacity requests
     size_t heard = 0;                                     // requests heard since the start

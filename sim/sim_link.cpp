@@ -1,10 +1,14 @@
 #include "sim/sim_link.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace zklsim {
 
@@ -46,6 +50,85 @@ int PrepareModule(const SimOptions& options, Module* module) {
     return 0;
 }
 
+int PrepareBus(const SimOptions& options, Bus* bus) {
+    if (options.modules.empty()) {
+        auto module = std::make_shared<Module>(options.config);
+        if (PrepareModule(options, module.get()) < 0) return -1;
+        bus->add(module);
+        return 0;
+    }
+    for (const ModuleSpec& spec : options.modules) {
+        Config config = options.config;
+        config.address = spec.address;
+        config.seed = options.config.seed + static_cast<unsigned>(spec.address);
+        if (spec.version) {
+            config.hardware = *spec.version >> 8;
+            config.firmware = *spec.version & 0xFF;
+        }
+        if (spec.turnaround) config.turnaround = *spec.turnaround;
+        auto module = std::make_shared<Module>(config);
+        if (PrepareModule(options, module.get()) < 0) return -1;
+        // Each its own serial number: the running number in the low 12 bits of group 1.
+        const int number = spec.number.value_or(spec.address);
+        const uint16_t low = static_cast<uint16_t>((module->reg(198) & 0xF000) | number);
+        module->setReg(198, low);
+        module->setReg(0x2001, low);
+        for (int ch : spec.openInputs) module->setOpenInput(ch, true);
+        Faults faults = module->faults();
+        if (spec.drop) faults.drop = spec.drop;
+        if (spec.badCrc) faults.badCrc = spec.badCrc;
+        module->setFaults(faults);
+        module->setSilent(spec.silent);
+        bus->add(module);
+    }
+    return 0;
+}
+
+int BusCommand(Bus* bus, const std::string& line, std::string* reply) {
+    char verb[16] = {0};
+    int address = 0;
+    char extra = 0;
+    if (std::sscanf(line.c_str(), "%15s %d %c", verb, &address, &extra) != 2 ||
+        (std::strcmp(verb, "silence") != 0 && std::strcmp(verb, "revive") != 0)) {
+        *reply = "unknown command '" + line + "' (silence ADDR, revive ADDR)";
+        return -1;
+    }
+    int found = 0;
+    for (const auto& m : bus->modules()) {
+        if (m->address() != address) continue;
+        m->setSilent(verb[0] == 's');
+        ++found;
+    }
+    if (found == 0) {
+        *reply = "no module at address " + std::to_string(address);
+        return -1;
+    }
+    *reply = std::string(verb[0] == 's' ? "silenced" : "revived") + " address " +
+             std::to_string(address);
+    return 0;
+}
+
+void CommandReader::readable() {
+    char buf[256];
+    const ssize_t n = read(0, buf, sizeof buf);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n <= 0) {
+        open_ = false;
+        return;
+    }
+    partial_.append(buf, static_cast<size_t>(n));
+    for (size_t nl; (nl = partial_.find('\n')) != std::string::npos;) {
+        std::string line = partial_.substr(0, nl);
+        partial_.erase(0, nl + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::string reply;
+        const int r = BusCommand(bus_, line, &reply);
+        std::fprintf(r < 0 ? stderr : stdout, "zkl-sim: %s\n", reply.c_str());
+        std::fflush(r < 0 ? stderr : stdout);
+    }
+}
+
 void InstallStopSignals() {
     struct sigaction sa {};
     sa.sa_handler = OnSignal_F;
@@ -61,7 +144,7 @@ bool StopRequested() {
 }
 
 double RtuFramer::gap() const {
-    return std::max(3.5 * CharSeconds(module_->line()), kMinGap);
+    return std::max(3.5 * CharSeconds(line_()), kMinGap);
 }
 
 double RtuFramer::wait(double now, double idle) const {
@@ -89,7 +172,7 @@ void RtuFramer::deliver(double arrived) {
     frame.swap(partial_);
     const LineSettings line = line_();
     const double end = arrived + frame.size() * CharSeconds(line);
-    for (Chunk& c : module_->receive(frame, line, end)) {
+    for (Chunk& c : bus_->receive(frame, line, end)) {
         auto pos = std::find_if(coming_.begin(), coming_.end(),
                                 [&](const Chunk& k) { return k.at > c.at; });
         coming_.insert(pos, std::move(c));

@@ -160,6 +160,16 @@ void Module::setHardware(int code) {
     v = static_cast<uint16_t>(((code & 0xFF) << 8) | (v & 0xFF));
 }
 
+void Module::setSilent(bool silent) {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    s_->core.silent = silent;
+}
+
+bool Module::silent() const {
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    return s_->core.silent;
+}
+
 std::vector<Request> Module::requests() const {
     std::lock_guard<std::mutex> lock(s_->mutex);
     return {s_->core.log.begin(), s_->core.log.end()};

@@ -142,6 +142,58 @@ std::string FaultSpec(const TargetedFault& t) {
     return text;
 }
 
+bool ParseModuleSpec(const std::string& text, ModuleSpec* spec, std::string* error) {
+    ModuleSpec m;
+    const size_t colon = text.find(':');
+    long n = 0;
+    double d = 0;
+    if (!ToLong(text.substr(0, colon), 1, 254, &n)) {
+        *error = "bad address in --module '" + text + "' (1..254)";
+        return false;
+    }
+    m.address = static_cast<int>(n);
+    std::string rest = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+    for (size_t from = 0; colon != std::string::npos;) {
+        const size_t comma = rest.find(',', from);
+        const std::string item = rest.substr(from, comma - from);
+        const size_t eq = item.find('=');
+        const std::string key = item.substr(0, eq);
+        const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
+        const std::string bad = "bad " + key + " in --module '" + text + "'";
+        bool ok = true;
+        if (key == "silent" && eq == std::string::npos) {
+            m.silent = true;
+        } else if (key == "hw") {
+            ok = ToLong(value, 0, 0xFFFF, &n, 0);
+            m.version = static_cast<int>(n);
+        } else if (key == "sn") {
+            ok = ToLong(value, 0, 4095, &n);
+            m.number = static_cast<int>(n);
+        } else if (key == "turnaround") {
+            ok = ToDouble(value, 0, 10000, &d);
+            m.turnaround = d / 1000.0;
+        } else if (key == "open") {
+            ok = ToLong(value, 1, 4, &n);
+            m.openInputs.push_back(static_cast<int>(n));
+        } else if (key == "drop" || key == "bad-crc") {
+            ok = ToLong(value, -1, 1000000, &n) && n != 0;
+            (key == "drop" ? m.drop : m.badCrc) = static_cast<int>(n);
+        } else {
+            *error = "unknown key '" + key + "' in --module '" + text +
+                     "' (hw, sn, turnaround, open, drop, bad-crc, silent)";
+            return false;
+        }
+        if (!ok) {
+            *error = bad;
+            return false;
+        }
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    *spec = m;
+    return true;
+}
+
 const char* SimUsage() {
     return "usage: zkl-sim --link PATH [options]\n"
            "       zkl-sim --tcp PORT [options]\n"
@@ -193,6 +245,15 @@ const char* SimUsage() {
            "                     every one. Examples: --fail 6:153  --fail 6:38:exc4\n"
            "                     --fail 6:128-151:crc@1  --fail any:ch2:lost  --fail "
            "3:0x1F00:late1200@1\n"
+           "Several modules on one line (RS-485), each answering its own address:\n"
+           "  --module ADDR[:KEY=VALUE,...]\n"
+           "                     a module at ADDR (1..254); repeatable; the other options are\n"
+           "                     every module's defaults. Keys: hw=0xHHLL (version register),\n"
+           "                     sn=N (running number of its serial number, default ADDR),\n"
+           "                     turnaround=MS, open=CH, drop=N, bad-crc=N, silent (not\n"
+           "                     answering until revived). Two modules at one address collide.\n"
+           "                     While it runs, lines on standard input act on the line:\n"
+           "                     'silence ADDR' and 'revive ADDR'.\n"
            "  --help             this text\n";
 }
 
@@ -221,10 +282,11 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions* o, std::strin
             continue;
         }
         static const char* const kWithValue[] = {
-            "--link",       "--tcp",   "--addr",  "--line",    "--hw",         "--log",
-            "--turnaround", "--open",  "--seed",  "--drop",    "--bad-crc",    "--exception",
-            "--delay",      "--split", "--short", "--garbage", "--wrong-echo", "--fail",
-            "--log-keep",   "--pv",    "--input", "--tr",      "--status",     "--versions"};
+            "--link",    "--tcp",        "--addr",   "--line",     "--hw",
+            "--log",     "--turnaround", "--open",   "--seed",     "--drop",
+            "--bad-crc", "--exception",  "--delay",  "--split",    "--short",
+            "--garbage", "--wrong-echo", "--fail",   "--log-keep", "--pv",
+            "--input",   "--tr",         "--status", "--versions", "--module"};
         bool known = false;
         for (const char* k : kWithValue) known = known || name == k;
         if (!known) {
@@ -250,6 +312,10 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions* o, std::strin
         if (name == "--link") {
             if (value.empty()) return fail(bad);
             o->link = value;
+        } else if (name == "--module") {
+            ModuleSpec m;
+            if (!ParseModuleSpec(value, &m, error)) return -1;
+            o->modules.push_back(m);
         } else if (name == "--tcp") {
             if (!ToLong(value, 0, 65535, &n)) return fail(bad + " (0..65535)");
             o->tcpPort = static_cast<int>(n);

@@ -101,9 +101,11 @@ void RemoveLink(const Link& link) {
 
 class Server {
   public:
-    Server(Module* module, int masterFd, int slaveFd)
+    Server(Bus* bus, int masterFd, int slaveFd)
         : master_(masterFd),
-          framer_(module, [module, slaveFd] { return MasterLine(slaveFd, module->line()); }) {}
+          framer_(bus, [own = bus->modules().front()->line(),
+                        slaveFd] { return MasterLine(slaveFd, own); }),
+          commands_(bus) {}
 
     void run() {
         while (!StopRequested()) {
@@ -120,11 +122,13 @@ class Server {
 
   private:
     void pollOnce(double now) {
-        pollfd p{master_, POLLIN, 0};
+        pollfd p[2] = {{master_, POLLIN, 0}, {commands_.fd(), POLLIN, 0}};
         // ppoll's nanoseconds: poll's whole milliseconds would send answers up to 1 ms late.
         const double w = framer_.wait(now, kIdlePoll);
         timespec ts{static_cast<time_t>(w), static_cast<long>((w - static_cast<time_t>(w)) * 1e9)};
-        if (ppoll(&p, 1, &ts, nullptr) <= 0 || !(p.revents & POLLIN)) return;
+        if (ppoll(p, 2, &ts, nullptr) <= 0) return;
+        if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) commands_.readable();
+        if (!(p[0].revents & POLLIN)) return;
         uint8_t buf[512];
         const ssize_t n = read(master_, buf, sizeof buf);
         if (n <= 0) return;
@@ -133,13 +137,14 @@ class Server {
 
     int master_;
     RtuFramer framer_;
+    CommandReader commands_;
 };
 
 }  // namespace
 
 int RunPtyServer(const SimOptions& options) {
-    Module module(options.config);
-    if (PrepareModule(options, &module) < 0) return 1;
+    Bus bus;
+    if (PrepareBus(options, &bus) < 0) return 1;
 
     int master = -1;
     int slave = -1;
@@ -167,7 +172,7 @@ int RunPtyServer(const SimOptions& options) {
     std::printf("zkl-sim ready on %s linked at %s\n", name, options.link.c_str());
     std::fflush(stdout);
 
-    Server(&module, master, slave).run();
+    Server(&bus, master, slave).run();
 
     RemoveLink(link);
     close(slave);

@@ -225,6 +225,7 @@ void CoreLog(Core* core, Request request) {
 
 std::vector<Chunk> CoreReceive(Core* core, const std::vector<uint8_t>& frame,
                                const LineSettings& line, double now) {
+    if (core->silent) return {};
     LineSettings own;
     if (!LineFromCode(core->regs[kRegLine], &own) || !SameLine(own, line)) return {};
     if (frame.size() < 4 || !CrcMatches(frame)) return {};

@@ -49,8 +49,10 @@ int Listen(int port, int* bound) {
 
 class Server {
   public:
-    Server(Module* module, int listenFd)
-        : listen_(listenFd), framer_(module, [line = module->line()] { return line; }) {}
+    Server(Bus* bus, int listenFd)
+        : listen_(listenFd),
+          framer_(bus, [line = bus->modules().front()->line()] { return line; }),
+          commands_(bus) {}
     ~Server() { drop(); }
 
     void run() {
@@ -75,10 +77,11 @@ class Server {
     }
 
     void pollOnce(double now) {
-        pollfd p[2] = {{listen_, POLLIN, 0}, {client_, POLLIN, 0}};
+        pollfd p[3] = {{listen_, POLLIN, 0}, {client_, POLLIN, 0}, {commands_.fd(), POLLIN, 0}};
         const double w = framer_.wait(now, kIdlePoll);
         timespec ts{static_cast<time_t>(w), static_cast<long>((w - static_cast<time_t>(w)) * 1e9)};
-        if (ppoll(p, client_ >= 0 ? 2 : 1, &ts, nullptr) <= 0) return;
+        if (ppoll(p, 3, &ts, nullptr) <= 0) return;
+        if (p[2].revents & (POLLIN | POLLHUP | POLLERR)) commands_.readable();
         if (p[0].revents & POLLIN) accept_one();
         if (client_ < 0 || !(p[1].revents & (POLLIN | POLLHUP | POLLERR))) return;
         uint8_t buf[512];
@@ -104,13 +107,14 @@ class Server {
     int listen_;
     int client_ = -1;
     RtuFramer framer_;
+    CommandReader commands_;
 };
 
 }  // namespace
 
 int RunTcpServer(const SimOptions& options) {
-    Module module(options.config);
-    if (PrepareModule(options, &module) < 0) return 1;
+    Bus bus;
+    if (PrepareBus(options, &bus) < 0) return 1;
     int port = 0;
     const int fd = Listen(options.tcpPort, &port);
     if (fd < 0) {
@@ -121,7 +125,7 @@ int RunTcpServer(const SimOptions& options) {
     InstallStopSignals();
     std::printf("zkl-sim ready on tcp://127.0.0.1:%d\n", port);
     std::fflush(stdout);
-    Server(&module, fd).run();
+    Server(&bus, fd).run();
     close(fd);
     return 0;
 }

@@ -168,6 +168,9 @@ class Module {
     void setStatusBits(uint16_t bits);  // register 196
     void clearStatusBits();
     void setHardware(int code);  // high byte of register 0x1F00 (0x15 supported)
+    // A silenced module hears nothing (as if unplugged from the line) until revived.
+    void setSilent(bool silent);
+    bool silent() const;
 
     // Requests heard, the last logCapacity of them, oldest first.
     std::vector<Request> requests() const;
@@ -190,9 +193,33 @@ class Module {
     std::unique_ptr<State> s_;
 };
 
-// The serial backend that puts a Module behind the port operations (ports opened at any path
-// reach the module). On the clock of platform/clock.h, so tests can run it virtual.
+// Several modules on one RS-485 line: every request reaches all of them, each answers its own
+// address, and answers that overlap on the line collide (their bytes mix, so the master sees a
+// wrong CRC or a broken frame).
+class Bus {
+  public:
+    Bus() = default;
+    explicit Bus(std::vector<std::shared_ptr<Module>> modules);
+    void add(std::shared_ptr<Module> module);
+    std::vector<std::shared_ptr<Module>> modules() const;
+    // The first module at this address, or nullptr.
+    std::shared_ptr<Module> at(int address) const;
+    // A request frame as it arrived at `now`; the answer chunks the line carries back.
+    std::vector<Chunk> receive(const std::vector<uint8_t>& frame, const LineSettings& line,
+                               double now);
+    // Answers that collided on the line so far.
+    size_t collisions() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<Module>> modules_;
+    size_t collisions_ = 0;
+};
+
+// The serial backend that puts a Module (or a line of them) behind the port operations (ports
+// opened at any path reach it). On the clock of platform/clock.h, so tests can run it virtual.
 std::shared_ptr<SerialBackend> MakeInProcessBackend(std::shared_ptr<Module> module);
+std::shared_ptr<SerialBackend> MakeInProcessBackend(std::shared_ptr<Bus> bus);
 
 // The AD count an input of type `type` gives for `signal`: type 2 in mA (1000 counts per mA),
 // type 3 in mV (500 per mV), type 4 in V (2500 per V), any other type in deg C (1000 + 20 per

@@ -172,6 +172,14 @@ int main(int argc, char** argv) {
     ok = shoot(gvZKL_CFG, out + "/cfg-select.png") && ok;
     SetCtrlVal(gvCFG, 59, 0);
     CallCtrlCallback(gvCFG, 59, EVENT_COMMIT, 0, 0, &result);
+    // SV at DP 1 committed with 5000, which its register cannot hold: the field turns red, the
+    // status names the range, nothing is written; Read all puts the module's value back.
+    SetCtrlVal(gvCFG, 38, 5000.0);
+    CallCtrlCallback(gvCFG, 38, EVENT_COMMIT, 0, 0, &result);
+    run_for(0.2);
+    ok = shoot(gvZKL_CFG, out + "/cfg-range.png") && ok;
+    CallCtrlCallback(gvCFG, 18, EVENT_COMMIT, 0, 0, &result);
+    run_for(1.0);
     // Channel 2 picked while the module is silent: nothing read, nothing written by Write to CH.
     module->setFaults(dead);
     SetCtrlIndex(gvCFG, 72, 1);
