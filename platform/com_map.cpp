@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "platform/com_map_names.h"
 #include "platform/com_map_system.h"
@@ -204,8 +206,20 @@ int lowest_free(const std::vector<MapLine>& lines) {
 
 }  // namespace
 
+namespace {
+std::map<int, std::string> gvComRunPaths;  // ComMapSetRunPath's devices, by COM number
+}  // namespace
+
+void ComMapSetRunPath(int port, const std::string& path) {
+    if (path.empty())
+        gvComRunPaths.erase(port);
+    else
+        gvComRunPaths[port] = path;
+}
+
 std::string ComDevicePath(int port) {
     if (port < 1 || port > kMaxPort) return {};
+    if (auto it = gvComRunPaths.find(port); it != gvComRunPaths.end()) return it->second;
     for (const MapLine& line : read_map())
         if (line.number == port) return line.path;
     return {};

@@ -15,6 +15,9 @@ struct PresentPort {
 
 // Device path of a COM number from "COM_Map.txt", or empty when the number is not mapped.
 std::string ComDevicePath(int port);
+// A device for a COM number for this run only, ahead of "COM_Map.txt", which stays as it is (a
+// command line's port given by its path); an empty path takes it back.
+void ComMapSetRunPath(int port, const std::string& path);
 
 // True when the number is mapped to a serial device server on the network ("tcp://...").
 bool ComIsNetworkPort(int port);
