@@ -92,6 +92,7 @@ void Commu_initial(void) {
     int scan_type = 0;
     if (Read_Work_Int("Scan_type_Used.txt", &scan_type) >= 0)
         SetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, scan_type);
+    UART_Survey_initial();
 
     // A saved address outside the field's range would become the slave of every request; such a
     // file counts as unreadable.
