@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/Menu.h"
 #include "app/main.h"
 #include "app/start_options.h"
 #include "platform/quit_signals.h"
@@ -46,9 +47,15 @@ int main(int argc, char** argv) {
     InitUserInterface(argc, argv);
     Reset_Tool_State();
     QuitOnTerminationSignals(&gQuit);
-    if (Load_All_Panels() < 0) return 1;
+    if (Load_First_Panels() < 0) return 1;
     Commu_initial();
     DisplayPanel(gvCommu);
+    // The communication panel shows first; the PV monitor and the configuration panel, shown
+    // only after "Connect" and "Config", load once it has been painted and take the saved
+    // language then.
+    WaitPanelPainted(gvCommu, 1.0);
+    if (Load_Later_Panels() < 0) return 1;
+    Lang_initial();
     // As the user's own clicks would, in the order a user would make them.
     if (options.pvLog) CallMenuCallback(gvMenu_PVM, PVM_MENU_PV_LOG);
     if (options.connect) CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, nullptr);

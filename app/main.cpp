@@ -46,6 +46,11 @@ void Reset_Tool_State(void) {
 }
 
 int Load_All_Panels(void) {
+    const int r = Load_First_Panels();
+    return r < 0 ? r : Load_Later_Panels();
+}
+
+int Load_First_Panels(void) {
     RegisterPanelCallback("Commu_F", Commu_F);
     RegisterPanelCallback("ZKL_PVM_F", ZKL_PVM_F);
     UART_register_callbacks();
@@ -58,11 +63,15 @@ int Load_All_Panels(void) {
     // A panel that cannot be loaded leaves the tool without a window: say which and stop.
     int r;
     if ((r = load_one("ui/UART.uir", &gvCommu)) < 0) return r;
-    if ((r = load_one("ui/ZKL_PVM.uir", &gvZKL_PVM)) < 0) return r;
-    if ((r = load_one("ui/ZKL_CFG.uir", &gvZKL_CFG)) < 0) return r;
+    return 0;
+}
 
+int Load_Later_Panels(void) {
+    int r;
+    if ((r = load_one("ui/ZKL_PVM.uir", &gvZKL_PVM)) < 0) return r;
     gvMenu_PVM = GetPanelMenuBar(gvZKL_PVM);
     if (gvMenu_PVM < 0) return part_missing("ui/ZKL_PVM.uir", "menu bar", gvMenu_PVM);
+    if ((r = load_one("ui/ZKL_CFG.uir", &gvZKL_CFG)) < 0) return r;
     gvMenu_CFG = GetPanelMenuBar(gvZKL_CFG);
     if (gvMenu_CFG < 0) return part_missing("ui/ZKL_CFG.uir", "menu bar", gvMenu_CFG);
     for (int i = 0; i < CFG_PAGES; i++) {
@@ -83,6 +92,7 @@ void Commu_initial(void) {
     int scan_type = 0;
     if (Read_Work_Int("Scan_type_Used.txt", &scan_type) >= 0)
         SetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, scan_type);
+    UART_Survey_initial();
 
     // A saved address outside the field's range would become the slave of every request; such a
     // file counts as unreadable.

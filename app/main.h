@@ -13,6 +13,11 @@ void Reset_Tool_State(void);
 // Returns 0, or a negative result when a panel cannot be loaded or lacks a control the program
 // uses, or holds it as another kind (the message says which).
 int Load_All_Panels(void);
+// The same in two steps, so that the communication panel can show before the rest loads: the
+// callbacks and the communication panel; then the PV monitor, the configuration panel, its
+// pages and the check of every panel's controls.
+int Load_First_Panels(void);
+int Load_Later_Panels(void);
 // The restore run at start: port inventory, saved port settings, scan type, slave address,
 // and last the saved language.
 void Commu_initial(void);

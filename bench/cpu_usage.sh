@@ -58,11 +58,20 @@ sleep 1
 pids+=($!)
 for _ in $(seq 50); do [ -e "$tree/bin/ttyZKL" ] && break; sleep 0.1; done
 
-# Nanoseconds on a processor of every thread of a process. A thread that ends in the window
-# takes its time with it; the tool's threads (Qt's own) live as long as it does.
-cpu_ns() {
-    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'
+# Nanoseconds on a processor of each thread of a process, one "tid ns" line each.
+task_ns() {
+    for t in /proc/"$1"/task/*; do
+        read -r ns _ <"$t/schedstat" 2>/dev/null && echo "${t##*/} $ns"
+    done || true
 }
+# The time the threads alive at the end ran since the first reading (all of it for a thread
+# started since). A thread that ended in between takes its last share with it: the figure
+# never counts less than nothing.
+delta_ns() {
+    awk 'NR == FNR { before[$1] = $2; next } { s += $2 - ($1 in before ? before[$1] : 0) }
+         END { printf "%d", s }' "$1" "$2"
+}
+sum_ns() { awk '{ s += $2 } END { printf "%d", s }' "$1"; }
 threads() { ls /proc/"$1"/task | wc -l; }
 
 # Positions in the windows as the panel files lay them out (no window manager: the windows sit
@@ -110,9 +119,10 @@ for mode in "${modes[@]}"; do
         fi
         sleep "$warmup"
         [ -e "/proc/$pid/stat" ] || { echo "cpu_usage.sh: $mode exited early" >&2; exit 1; }
-        n0=$(cpu_ns $pid) w0=$(date +%s.%N)
+        task_ns $pid >"$tree/t0" && w0=$(date +%s.%N)
         sleep "$seconds"
-        n1=$(cpu_ns $pid) w1=$(date +%s.%N)
+        task_ns $pid >"$tree/t1" && w1=$(date +%s.%N)
+        n0=0 n1=$(delta_ns "$tree/t0" "$tree/t1") total=$(sum_ns "$tree/t1")
         count=$(threads $pid)
         shown=$( (xdotool search --onlyvisible --name "ZKL" getwindowname %@ 2>/dev/null || true) |
             sort | tr '\n' ',' | sed 's/,$//')
@@ -128,7 +138,7 @@ for mode in "${modes[@]}"; do
         fi
         printf '%-6s run %d: %s %% of a core, %d ns in %.1f s (%d ns since start), %d threads [%s]%s\n' \
             "$mode" "$run" "$share" "$((n1 - n0))" "$(awk -v a="$w0" -v b="$w1" 'BEGIN { print b - a }')" \
-            "$n1" "$count" "${shown:-$mode}" "$verdict"
+            "$total" "$count" "${shown:-$mode}" "$verdict"
         if [ -z "${worst[$mode]:-}" ] ||
             awk -v s="$share" -v w="${worst[$mode]}" 'BEGIN { exit !(s > w) }'; then
             worst[$mode]=$share

@@ -4,6 +4,8 @@
 // hello-world (one label, exec()) for comparison. "startup" and "hello-startup" end at the
 // first paint of the communication panel (of the label), printing the milliseconds since
 // ZKL_T0_NS (CLOCK_REALTIME nanoseconds taken just before the start), for bench/startup.sh.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -14,8 +16,8 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
+#include "app/Menu.h"
 #include "app/main.h"
 #include "modbus/Modbus.h"
 #include "model/shared.h"
@@ -68,10 +70,14 @@ int main(int argc, char** argv) {
     }
     InitUserInterface(argc, argv);
     gQuit = 0;
-    if (Load_All_Panels() < 0) return 1;
+    // As the program's entry does it: the communication panel first, the rest once it painted.
+    if (Load_First_Panels() < 0) return 1;
     Commu_initial();
     if (startup) UiPanelWidget(gvCommu)->installEventFilter(&firstPaint);
     DisplayPanel(gvCommu);
+    WaitPanelPainted(gvCommu, 1.0);
+    if (Load_Later_Panels() < 0) return 1;
+    Lang_initial();
     if (std::strcmp(mode, "pvm") == 0)
         QTimer::singleShot(0, [] {
             int result = 0;

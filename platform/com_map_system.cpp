@@ -36,7 +36,14 @@ bool real_port(const QSerialPortInfo& info) {
 
 }  // namespace
 
+static SystemPortSource gvSystemPortSource = nullptr;
+
+void ComSetSystemPortSource(SystemPortSource source) {
+    gvSystemPortSource = source;
+}
+
 std::vector<SystemSerialPort> ComSystemPorts() {
+    if (gvSystemPortSource) return gvSystemPortSource();
     std::vector<SystemSerialPort> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         if (!real_port(info)) continue;

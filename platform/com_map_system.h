@@ -17,6 +17,10 @@ struct SystemSerialPort {
 
 // The ports QSerialPortInfo lists that have hardware behind them, ordered by device path.
 std::vector<SystemSerialPort> ComSystemPorts();
+// Where ComSystemPorts gets its list from now on: a fixed list in place of the system's (the
+// system's listing walks udev and /sys, milliseconds a call); nullptr restores the system's.
+using SystemPortSource = std::vector<SystemSerialPort> (*)();
+void ComSetSystemPortSource(SystemPortSource source);
 
 // ComEnumeratePresent with the given ports in place of the system's.
 std::vector<PresentPort> ComEnumerateFrom(const std::vector<SystemSerialPort>& ports);

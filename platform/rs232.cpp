@@ -18,6 +18,8 @@ namespace {
 constexpr int kMaxPort = 256;
 // Read and write time-out of a freshly opened port, in seconds, until SetComTime changes it.
 constexpr double kDefaultTimeout = 5.0;
+// The most ComSettle drops before it gives up waiting for silence.
+constexpr int kMaxSettleBytes = 1 << 16;
 
 struct ComPort {
     std::unique_ptr<SerialChannel> channel;
@@ -301,7 +303,9 @@ int ComSettle(int port, double quietSeconds, double maxSeconds) {
         if (r == 0) break;  // silent for the whole window, or out of time
         dropped += r;
         silentSince = ClockNow();
-        if (silentSince >= start + maxSeconds) break;
+        // A line that never falls silent ends the wait after maxSeconds, or after so many
+        // bytes where its reads take no time.
+        if (silentSince >= start + maxSeconds || dropped >= kMaxSettleBytes) break;
     }
     p.unsettled = false;
     return succeed(port, dropped);

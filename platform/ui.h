@@ -249,6 +249,9 @@ int ProcessSystemEvents(void);
 // The same, but first blocks until an event arrives or a timer is due when none is pending, so
 // an idle program sleeps instead of polling and an event is seen as soon as it comes.
 int WaitAndProcessSystemEvents(void);
+// Runs events until the panel has been painted (after DisplayPanel), at most `seconds`: 0, or
+// -1 when no paint came in that time.
+int WaitPanelPainted(int panel, double seconds);
 // Runs a control's callback at once, as if the event had happened. Returns its result, or a
 // negative result when the control has no callback.
 int CallCtrlCallback(int panel, int control, int event, int eventData1, int eventData2,

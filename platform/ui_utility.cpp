@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/clock.h"
@@ -151,4 +152,37 @@ int LaunchExecutableChecked(const std::string& program, const std::vector<std::s
 
 void UiSetLaunchHandler(LaunchHandlerPtr handler) {
     gvUiLaunchHandler = handler;
+}
+
+namespace {
+
+// Notes the first paint of the widget it watches.
+class PaintSeen : public QObject {
+  public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+}  // namespace
+
+int WaitPanelPainted(int panel, double seconds) {
+    UiPanel* p = UiFindPanel(panel);
+    if (!p || !p->root) return UIE_BAD_HANDLE;
+    PaintSeen seen;
+    p->root->installEventFilter(&seen);
+    // The timer only wakes the wait when no paint comes.
+    bool late = false;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, [&late] { late = true; });
+    timeout.start(static_cast<int>(std::max(0.0, seconds) * 1000.0));
+    // A click waits until the wait is over, so nothing acts on panels not loaded yet.
+    while (!seen.painted && !late)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                        QEventLoop::ExcludeUserInputEvents);
+    if (p->root) p->root->removeEventFilter(&seen);
+    return seen.painted ? 0 : -1;
 }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!error.empty());
         return 0;
     }
-    FUZZ_CHECK(o.help || !o.link.empty());
+    FUZZ_CHECK(o.help || !o.link.empty() || o.tcpPort >= 0);
     const zklsim::Config& c = o.config;
     FUZZ_CHECK(c.address >= 1 && c.address <= 254);
     LineSettings line;

@@ -139,6 +139,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     zklsim::Config config;
     config.thermal = false;
     Rs232SetBackend(zklsim::MakeInProcessBackend(std::make_shared<zklsim::Module>(config)));
+    // No serial hardware: the machine's own listing walks udev and /sys on every inventory
+    // and would cost most of each input.
+    ComSetSystemPortSource([] { return std::vector<SystemSerialPort>(); });
     if (Load_All_Panels() < 0) std::abort();
     FuzzWrite("COM_Map.txt", kMap);
     return 0;
@@ -146,11 +149,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
-    // The start-up restore lists the machine's ports (tens of ms): one input in eight.
-    constexpr int kReader[8] = {0, 1, 2, 3, 4, 0, 1, 4};
-    const int which = kReader[in.byte() % 8];
-    // Each input starts from the same files: the start-up restore numbers the machine's own
-    // ports into the map, which must not leak into the next input.
+    const int which = in.byte() % 5;
+    // Each input starts from the same files: what one reader writes must not leak into the
+    // next input.
     for (const char* name : kFiles) std::remove(name);
     FuzzWrite("COM_Map.txt", kMap);
     for (int port = 1; port <= 256; port++) CloseCom(port);

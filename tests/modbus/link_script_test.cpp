@@ -331,6 +331,18 @@ TEST_F(ScriptedLink, ExceptionCodeOnlyForAWholeExceptionFromTheSlaveAsked) {
     }
 }
 
+// A line that never falls silent, even one whose reads take no time, holds the next request
+// back for a bounded while only.
+TEST_F(ScriptedLink, WaitForSilenceEndsOnAChatteringLine) {
+    script_->answer.assign(300, 0x55);
+    int value = kUntouched;
+    EXPECT_EQ(Mobus_RW_datas(1, 3, 0x1F00, 1, 0.1f, &value), -2);
+    EXPECT_EQ(Mobus_RW_datas(1, 3, 0x1F00, 1, 0.1f, &value), -2);
+    *script_ = Answer("01 03 02 00 64 B9 AF");
+    EXPECT_EQ(Mobus_RW_datas(1, 3, 0x1F00, 1, 0.1f, &value), 1);
+    EXPECT_EQ(value, 0x64);
+}
+
 TEST_F(ScriptedLink, RequestBytes) {
     // Only the low 8 bits of the slave id and the low 16 bits of the value go out.
     *script_ = Answer("11 03 02 00 64 00 00");
