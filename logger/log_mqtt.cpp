@@ -70,6 +70,7 @@ void MqttLink::on_publish(mosquitto*, void* self, int mid) {
 int MqttLink::start(const LogOptions& o, const std::string& status_topic, std::string* why) {
     std::call_once(gvMosqInit, [] { mosquitto_lib_init(); });
     status_topic_ = status_topic;
+    qos_ = o.qos;
     const bool tls = !o.tls_ca.empty();
     const int port = o.mqtt_port ? o.mqtt_port : (tls ? 8883 : 1883);
     where_ = (o.mqtt_host.find(':') != std::string::npos ? "[" + o.mqtt_host + "]" : o.mqtt_host) +
@@ -152,7 +153,7 @@ std::vector<std::string> MqttLink::take_events() {
 
 int MqttLink::publish(const std::string& topic, const std::string& payload, bool retain, int* mid) {
     const int rc = mosquitto_publish(mosq_, mid, topic.c_str(), static_cast<int>(payload.size()),
-                                     payload.data(), 1, retain);
+                                     payload.data(), qos_, retain);
     return rc == MOSQ_ERR_SUCCESS ? 0 : -rc;
 }
 

@@ -1,4 +1,4 @@
-// The logger's link to the MQTT broker, on libmosquitto: QoS 1, MQTT 3.1.1, a retained
+// The logger's link to the MQTT broker, on libmosquitto: QoS 1 (or 2), MQTT 3.1.1, a retained
 // "offline" last will on the status topic and a retained "online" at every connection. The
 // network runs on libmosquitto's own thread; the logger's thread publishes and collects what
 // the broker acknowledged.
@@ -30,8 +30,8 @@ class MqttLink {
     bool refused(std::string* why);
     // Connection changes since the last call, as lines for the log.
     std::vector<std::string> take_events();
-    // QoS 1; *mid identifies its acknowledgement. 0, or negative (not connected, or the
-    // library refused it).
+    // At the QoS of the settings; *mid identifies its acknowledgement. 0, or negative (not
+    // connected, or the library refused it).
     int publish(const std::string& topic, const std::string& payload, bool retain, int* mid);
     // The message ids the broker acknowledged since the last call.
     std::vector<int> take_acks();
@@ -48,6 +48,7 @@ class MqttLink {
 
     mosquitto* mosq_ = nullptr;
     std::string status_topic_;
+    int qos_ = 1;
     std::string where_;
     std::mutex mutex_;
     bool connected_ = false;

@@ -116,6 +116,9 @@ int apply(const std::string& key, const std::string& v, LogOptions* o, std::stri
         o->tls_cert = v;
     } else if (key == "tls-key") {
         o->tls_key = v;
+    } else if (key == "qos") {
+        if (!to_long(v, 1, 2, &n)) return bad("needs 1 (at least once) or 2 (exactly once)");
+        o->qos = static_cast<int>(n);
     } else if (key == "keepalive") {
         if (!to_long(v, 5, 3600, &n)) return bad("needs seconds 5..3600");
         o->keepalive = static_cast<int>(n);
@@ -267,13 +270,16 @@ const char* Log_Usage(void) {
            "  --tls-ca F           TLS: the CA certificate file (turns TLS on)\n"
            "  --tls-cert F --tls-key F\n"
            "                       TLS: client certificate and key\n"
+           "  --qos 1|2            1: at least once (default; a reading whose acknowledgement\n"
+           "                       the broker lost comes again, with the same seq); 2: exactly\n"
+           "                       once\n"
            "  --queue F            readings not yet published (default in the state folder)\n"
            "  --queue-max N        readings the queue keeps at most (default 500000)\n"
            "  --config F           settings file (default /etc/zkl-config/logger.conf):\n"
            "                       'key = value' lines with the option names above\n"
            "  --quiet              no line per round\n"
            "\n"
-           "Topics: PREFIX/<serial number or address>/ch<1..4> carry JSON readings (QoS 1);\n"
+           "Topics: PREFIX/<serial number or address>/ch<1..4> carry JSON readings;\n"
            "PREFIX/<name>/status is retained \"online\", \"offline\" (the last will).\n"
            "Exit status: 0 success; 2 a bad command line or settings file; 3 a failure of the\n"
            "port, the record folder or the broker's login.\n";

@@ -25,6 +25,7 @@ struct LogOptions {
     std::string tls_ca;          // --tls-ca FILE
     std::string tls_cert;        // --tls-cert FILE
     std::string tls_key;         // --tls-key FILE
+    int qos = 1;                 // --qos 1 (at least once) or 2 (exactly once)
     int keepalive = 30;          // seconds
     std::string queue;           // --queue FILE: readings not yet published ("" : default)
     long queue_max = 500000;     // --queue-max: readings kept at most; the oldest go first

@@ -3,7 +3,7 @@
 modules on a pty, mosquitto_sub as the plant's subscriber. Passwords go through files and the
 environment only, never a command line.
 
-Usage: logger_broker_test.py ZKL_SIM ZKL CASE   (CASE: readings, outage, will, login, sigterm)
+Usage: logger_broker_test.py ZKL_SIM ZKL CASE   (CASE: readings, outage, outage_qos2, will, login, sigterm)
 """
 import getpass, json, os, signal, socket, subprocess, sys, tempfile, time
 
@@ -86,11 +86,11 @@ class Broker:
 class Subscriber:
     """mosquitto_sub with a persistent session, so that nothing is missed across a restart."""
 
-    def __init__(self, broker, password=None):
+    def __init__(self, broker, qos="1"):
         self.out = os.path.join(work, "sub.txt")
         env = dict(os.environ)
         args = ["mosquitto_sub", "-h", "127.0.0.1", "-p", str(broker.port), "-t", "zkl/#",
-                "-v", "-q", "1", "-c", "-i", "zkl-test-sub"]
+                "-v", "-q", qos, "-c", "-i", "zkl-test-sub"]
         self.p = start(args, stdout=open(self.out, "w"), env=env)
         time.sleep(0.3)
 
@@ -130,9 +130,15 @@ def record_lines(addr):
     return lines
 
 
-def check_complete(sub, keys):
-    """Every reading of every record line arrived once, in order, with its line's values."""
-    got = sub.readings()
+def check_complete(sub, keys, repeats_ok=False):
+    """Every reading of every record line arrived once, in order, with its line's values. At
+    QoS 1 a reading whose acknowledgement the broker lost may come again: the same reading
+    (same seq and payload) right after itself."""
+    got = []
+    for t, p in sub.readings():
+        if repeats_ok and any(t == t0 and p == p0 for t0, p0 in got[-8:]):
+            continue
+        got.append((t, p))
     for addr, key in keys.items():
         lines = record_lines(addr)
         for ch in range(1, 5):
@@ -174,10 +180,11 @@ try:
         if status[-1][1] != "offline":
             fail("no offline at the end: %s" % status)
 
-    elif CASE == "outage":
+    elif CASE in ("outage", "outage_qos2"):
+        qos = "2" if CASE == "outage_qos2" else "1"
         b = Broker()
-        sub = Subscriber(b)
-        lg = logger(b)
+        sub = Subscriber(b, qos)
+        lg = logger(b, "--qos", qos)
         wait_for(lambda: len(sub.readings()) >= 16, 30, "the first readings")
         b.down()
         n_down = len(record_lines(1))
@@ -190,7 +197,7 @@ try:
         if lg.returncode != 0:
             fail("zkl log ended with %d" % lg.returncode)
         time.sleep(1)
-        got = check_complete(sub, KEYS)
+        got = check_complete(sub, KEYS, repeats_ok=qos == "1")
         log = open(os.path.join(work, "logger.log")).read()
         if "lost the broker" not in log or "connected to the broker" not in log:
             fail("the log does not tell the outage:\n" + log)
