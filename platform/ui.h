@@ -201,8 +201,6 @@ int GetTableCellVal(int panel, int control, Point cell, float* value);
 int GetTableCellVal(int panel, int control, Point cell, std::string* value);
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int value);
 int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int* value);
-// The number of rows of a table; new rows are empty.
-int SetTableRowCount(int panel, int control, int rows);
 // The row of the current cell, from 1; 0 when none.
 int GetTableCurrentRow(int panel, int control, int* row);
 

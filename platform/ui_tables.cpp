@@ -156,16 +156,6 @@ int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int
     return 0;
 }
 
-int SetTableRowCount(int panel, int control, int rows) {
-    int status = 0;
-    auto* table = qobject_cast<QTableWidget*>(UiFindControl(panel, control, &status));
-    if (!table) return status < 0 ? status : UIE_TYPE_MISMATCH;
-    if (rows < 0) return UIE_INDEX_RANGE;
-    const QSignalBlocker quiet(table);
-    table->setRowCount(rows);
-    return 0;
-}
-
 int GetTableCurrentRow(int panel, int control, int* row) {
     int status = 0;
     auto* table = qobject_cast<QTableWidget*>(UiFindControl(panel, control, &status));
