@@ -14,6 +14,7 @@
 #include "model/work_files.h"
 #include "platform/ui.h"
 #include "pvm/ZKL_PVM.h"
+#include "snap/ZKL_SNAP.h"
 #include "uart/UART.h"
 #include "uart/UART_panel.h"
 
@@ -43,6 +44,7 @@ void Reset_Tool_State(void) {
     UART_Reset_State();
     PVM_Reset_State();
     for (int page = 0; page < CFG_PAGES; ++page) CFG_Page_info(page)->reset();
+    Snap_Reset_State();
 }
 
 int Load_All_Panels(void) {
@@ -59,6 +61,7 @@ int Load_First_Panels(void) {
     CFG_register_callbacks();
     CFG_nav_register_callbacks();
     Menu_register_callbacks();
+    Snap_register_callbacks();
 
     // A panel that cannot be loaded leaves the tool without a window: say which and stop.
     int r;
@@ -92,6 +95,7 @@ void Commu_initial(void) {
     int scan_type = 0;
     if (Read_Work_Int("Scan_type_Used.txt", &scan_type) >= 0)
         SetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, scan_type);
+    UART_Survey_initial();
 
     // A saved address outside the field's range would become the slave of every request; such a
     // file counts as unreadable.

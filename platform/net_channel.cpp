@@ -30,6 +30,12 @@ constexpr unsigned char kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill =
 constexpr unsigned char kBinary = 0, kSuppressGoAhead = 3, kComPort = 44;
 enum ComPortCommand { kSetBaud = 1, kSetDataSize = 2, kSetParity = 3, kSetStopSize = 4 };
 constexpr int kServerReply = 100;  // the server answers command c with c + 100
+// The longest subnegotiation kept: a COM-port answer needs 6 bytes; a server that never ends
+// one must not grow it without bound.
+constexpr size_t kMaxSub = 64;
+// A flush drops at most this much: a server that never stops sending must not hold the
+// transaction in the flush.
+constexpr int kMaxFlushReads = 64;
 
 std::string verb(unsigned char v, unsigned char option) {
     return {static_cast<char>(kIac), static_cast<char>(v), static_cast<char>(option)};
@@ -150,7 +156,7 @@ void TelnetCodec::feed(const char* bytes, int count, std::string* data, std::str
             case kInSub:
                 if (b == kIac)
                     state_ = kInSubAfterIac;
-                else
+                else if (sub_.size() < kMaxSub)
                     sub_ += static_cast<char>(b);
                 break;
             case kInSubAfterIac:
@@ -158,7 +164,7 @@ void TelnetCodec::feed(const char* bytes, int count, std::string* data, std::str
                     subnegotiation();
                     state_ = kInData;
                 } else {
-                    sub_ += static_cast<char>(b);  // a doubled 0xFF inside the value
+                    if (sub_.size() < kMaxSub) sub_ += static_cast<char>(b);  // a doubled 0xFF
                     state_ = kInSub;
                 }
                 break;
@@ -245,12 +251,12 @@ class NetChannel : public SerialChannel {
 
     int flushIn() override {
         error_.clear();
-        for (;;) {
+        for (int reads = 0;; reads++) {
             const int r = pull();
-            if (r > 0) continue;
+            if (r > 0 && reads < kMaxFlushReads) continue;
             pending_.clear();
             // Closed or broken while idle: no request was in flight, so nothing is lost.
-            return r == 0 ? kComOk : alive_or_reconnect();
+            return r >= 0 ? kComOk : alive_or_reconnect();
         }
     }
 

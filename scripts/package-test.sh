@@ -28,7 +28,7 @@ fi
 deb=$2
 export DEBIAN_FRONTEND=noninteractive
 # One run at a time on a machine: each installs and removes the same package.
-exec 8>/run/lock/zkl-package-test.lock
+exec 8>/tmp/zkl-package-test.lock
 flock 8
 apt_log=$(mktemp)
 fail() {
@@ -79,7 +79,11 @@ appstreamcli validate --no-net /usr/share/metainfo/com.zkl.Config.metainfo.xml >
   fail "metainfo"
 grep -q 'TAG+="uaccess"' /usr/lib/udev/rules.d/70-zkl-config.rules || fail "udev rule"
 ! grep -q 'MODE' /usr/lib/udev/rules.d/70-zkl-config.rules || fail "udev rule sets a mode"
-man -w zkl-config >/dev/null && man -w zkl-sim >/dev/null || fail "man pages"
+# From the package itself: minimal images leave man pages out when unpacking.
+contents=$(dpkg-deb -c "$deb")
+for page in zkl-config zkl-sim; do
+  grep -q "/usr/share/man/man1/$page.1.gz$" <<<"$contents" || fail "no man page $page"
+done
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/com.zkl.Config.desktop)
 
 # What this user's run will use.

@@ -77,14 +77,14 @@ class TelnetServer {
             } else if (state_ == 3) {  // inside SB
                 if (b == kIac)
                     state_ = 4;
-                else
+                else if (sub_.size() < kMaxSub)
                     sub_.push_back(b);
             } else {  // IAC inside SB
                 if (b == kSe) {
                     ComPort(reply);
                     state_ = 0;
                 } else {
-                    sub_.push_back(b);
+                    if (sub_.size() < kMaxSub) sub_.push_back(b);
                     state_ = 3;
                 }
             }
@@ -152,6 +152,8 @@ class TelnetServer {
         *reply += Escape(reinterpret_cast<const uint8_t*>(value.data()), value.size());
         *reply += {static_cast<char>(kIac), static_cast<char>(kSe)};
     }
+
+    static constexpr size_t kMaxSub = 64;  // an endless subnegotiation is cut, not kept
 
     LineSettings* line_;
     int state_ = 0;
