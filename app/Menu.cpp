@@ -14,6 +14,7 @@
 #include "model/work_files.h"
 #include "platform/ui.h"
 #include "pvm/ZKL_PVM.h"
+#include "snap/ZKL_SNAP.h"
 
 #ifndef ZKL_VERSION
 #define ZKL_VERSION "?"
@@ -44,6 +45,7 @@ void apply_language(int code) {
     }
     language_Trans(code);
     SetMenuBarAttribute(gvMenu_CFG, CFG_MENU_ABOUT, ATTR_ITEM_NAME, kAboutItem[code]);
+    Snap_Language(code);
     gvLang = code;
     PVM_Trend_Language();
 }

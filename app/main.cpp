@@ -7,6 +7,7 @@
 #include "app/CFG_nav.h"
 #include "app/Menu.h"
 #include "app/panel_check.h"
+#include "bus/ZKL_BUS.h"
 #include "cfg/ZKL_CFG.h"
 #include "cfg/ZKL_CFG_pages.h"
 #include "modbus/Modbus.h"
@@ -14,6 +15,7 @@
 #include "model/work_files.h"
 #include "platform/ui.h"
 #include "pvm/ZKL_PVM.h"
+#include "snap/ZKL_SNAP.h"
 #include "uart/UART.h"
 #include "uart/UART_panel.h"
 
@@ -36,13 +38,27 @@ int part_missing(const char* name, const std::string& part, int result) {
     return result;
 }
 
+// A row opened in the bus view: that address becomes the slave of every transaction, and the
+// PV monitor takes it over as after a direct connection.
+void open_bus_module(int address) {
+    gvID = address;
+    SetCtrlVal(gvCommu, COMMU_ADDR, address);
+    Hand_over_to_PVM();
+}
+
+void open_bus_view(const std::vector<Bus_Module>& modules) {
+    Bus_View_Open(modules);
+}
+
 }  // namespace
 
 void Reset_Tool_State(void) {
     Reset_Shared_State();
     UART_Reset_State();
     PVM_Reset_State();
+    Bus_Reset_State();
     for (int page = 0; page < CFG_PAGES; ++page) CFG_Page_info(page)->reset();
+    Snap_Reset_State();
 }
 
 int Load_All_Panels(void) {
@@ -55,10 +71,14 @@ int Load_First_Panels(void) {
     RegisterPanelCallback("ZKL_PVM_F", ZKL_PVM_F);
     UART_register_callbacks();
     UART_On_Hand_over(PVM_Take_over);
+    UART_On_Bus_View(open_bus_view);
+    Bus_register_callbacks();
+    Bus_On_Open_Module(open_bus_module);
     PVM_register_callbacks();
     CFG_register_callbacks();
     CFG_nav_register_callbacks();
     Menu_register_callbacks();
+    Snap_register_callbacks();
 
     // A panel that cannot be loaded leaves the tool without a window: say which and stop.
     int r;
@@ -92,6 +112,7 @@ void Commu_initial(void) {
     int scan_type = 0;
     if (Read_Work_Int("Scan_type_Used.txt", &scan_type) >= 0)
         SetCtrlIndex(gvCommu, COMMU_SCAN_TYPE, scan_type);
+    UART_Survey_initial();
 
     // A saved address outside the field's range would become the slave of every request; such a
     // file counts as unreadable.

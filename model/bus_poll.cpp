@@ -29,7 +29,8 @@ int Bus_Survey_Address(int address, double timeout, Bus_Module* found) {
     // A port that is not open (or has gone) refuses its time-out: nothing to survey.
     const int port = SetComTime(gvCOM, timeout);
     if (port < 0) return port;
-    Mobus_Set_Quiet_Seconds(timeout);
+    // A late answer is over within a fraction of the short time-out.
+    Mobus_Set_Quiet_Seconds(std::max(0.005, timeout / 4));
     int value = 0;
     // No pause: the answer is read as soon as it is complete.
     int r = Mobus_RW_datas(address, MB_READ_HOLDING, REG_VERSION, 1, 0.0f, &value);

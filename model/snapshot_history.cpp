@@ -54,8 +54,22 @@ int Snapshot_undo_last(const SnapRestoreOptions& options, SnapRestoreReport* rep
         report->result = SNAP_E_READ;
         return report->result;
     }
+    if (last.serial >= 0 && !options.other_module_ok) {
+        Snapshot now;
+        if (Snapshot_read(SNAP_BIT(SNAP_IDENTITY), nullptr, &now, &report->why) != SNAP_OK) {
+            report->result = SNAP_E_READ;
+            return report->result;
+        }
+        if (now.serial != last.serial) {
+            report->why = "the last undo snapshot is of the module with serial number " +
+                          std::to_string(last.serial) + ", this one has " +
+                          std::to_string(now.serial);
+            report->result = SNAP_E_OTHER_MODULE;
+            return report->result;
+        }
+    }
     SnapRestoreOptions o = options;
-    o.mask = last.groups;
+    o.mask = last.groups & ~SNAP_BIT(SNAP_IDENTITY);
     o.history.clear();  // an undo is not itself undone
     const int r = Snapshot_restore(last, o, report);
     // Put back: the next undo goes one write further back.

@@ -234,7 +234,10 @@ int Snapshot_restore(const Snapshot& file, const SnapRestoreOptions& o, SnapRest
 
     // What the module holds now: what is written (only what differs) and what undo goes back to.
     std::string why;
-    const int r = Snapshot_read(mask, nullptr, &rep.before, &why);
+    // An undo snapshot names the module it came from (its serial number), so that it is not put
+    // back into another one by mistake.
+    const int before_mask = o.history.empty() ? mask : mask | SNAP_BIT(SNAP_IDENTITY);
+    const int r = Snapshot_read(before_mask, nullptr, &rep.before, &why);
     if (r != SNAP_OK) {
         rep.why = why;
         return done_with(SNAP_E_READ);

@@ -45,7 +45,8 @@ int write_in_place(const char* name, const std::string& content, std::string* wh
 // link is followed, so the file it names is the one replaced.
 int Write_Work_File(const char* name, const std::string& content, std::string* why) {
     std::error_code ec;
-    std::filesystem::path target(Work_File_Path(name));
+    const std::string shown = Work_File_Path(name);  // the name, or its path in the user's folders
+    std::filesystem::path target(shown);
     if (std::filesystem::is_symlink(target, ec)) {
         const auto resolved = std::filesystem::weakly_canonical(target, ec);
         if (!ec) target = resolved;
@@ -58,7 +59,7 @@ int Write_Work_File(const char* name, const std::string& content, std::string* w
         const int err = errno;
         if ((err == EACCES || err == EPERM) && std::filesystem::is_regular_file(target, ec))
             return write_in_place(path.c_str(), content, why);
-        return write_failed(name, err, why);
+        return write_failed(shown.c_str(), err, why);
     }
     int err = write_all(fd, content);
     if (!err && ::fsync(fd) != 0) err = errno;
@@ -66,7 +67,7 @@ int Write_Work_File(const char* name, const std::string& content, std::string* w
     if (!err && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(temp.c_str());
-        return write_failed(name, err, why);
+        return write_failed(shown.c_str(), err, why);
     }
     return 0;
 }

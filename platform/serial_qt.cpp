@@ -241,7 +241,7 @@ class QtBackend : public SerialBackend {
   public:
     std::unique_ptr<SerialChannel> open(const std::string& path, const LineSettings& line,
                                         int* status, std::string* why) override {
-        if (IsNetPortName(path)) return open_net(path, status, why);
+        if (IsNetPortName(path)) return open_net(path, line, status, why);
         auto channel = std::make_unique<QtChannel>(path);
         const int r = channel->open(line, why);
         *status = r;
@@ -250,16 +250,14 @@ class QtBackend : public SerialBackend {
     }
 
   private:
-    static std::unique_ptr<SerialChannel> open_net(const std::string& path, int* status,
+    static std::unique_ptr<SerialChannel> open_net(const std::string& path,
+                                                   const LineSettings& line, int* status,
                                                    std::string* why) {
         const PortName name = ParsePortName(path);
-        if (name.kind == PortKind::kTcp) return OpenNetChannel(name, status, why);
+        if (name.kind == PortKind::kTcp || name.kind == PortKind::kRfc2217)
+            return OpenNetChannel(name, line, status, why);
         *status = kComErrNoDevice;
-        *why = name.kind == PortKind::kRfc2217
-                   ? path +
-                         ": RFC 2217 line control is not built in; set the server to raw TCP "
-                         "and the module's line settings, and map it as tcp://"
-                   : name.error;
+        *why = name.error;
         return nullptr;
     }
 };

@@ -42,6 +42,9 @@ enum {
     EVENT_KEYPRESS = 5,
     EVENT_CLOSE = 6,
     EVENT_TIMER_TICK = 7,
+    // A double click on a table cell, or Enter on the table: open what the row stands for
+    // (eventData1 row, eventData2 column, from 1).
+    EVENT_LEFT_DOUBLE_CLICK = 8,
 };
 
 // Key codes in eventData1 of EVENT_KEYPRESS.
@@ -198,6 +201,8 @@ int GetTableCellVal(int panel, int control, Point cell, float* value);
 int GetTableCellVal(int panel, int control, Point cell, std::string* value);
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int value);
 int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int* value);
+// The row of the current cell, from 1; 0 when none.
+int GetTableCurrentRow(int panel, int control, int* row);
 
 int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute, const char* value);
 int GetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,
@@ -288,3 +293,25 @@ void UiSetLaunchHandler(LaunchHandlerPtr handler);
 
 // Tests: the clock that GetSystemDate/GetSystemTime report can be fixed. seconds < 0 clears it.
 void UiSetFixedDateTime(int year, int month, int day, int hours, int minutes, int seconds);
+
+// Dialogs beyond the message box, each with a handler tests put in its place.
+// A yes/no question: 1 yes, 0 no (and when the tool is ending).
+int ConfirmPopup(const char* title, const char* message);
+typedef int (*ConfirmHandlerPtr)(const std::string& title, const std::string& message);
+void UiSetConfirmHandler(ConfirmHandlerPtr handler);
+// A file to open (save 0) or to write (save 1), starting at defaultPath; filter as Qt writes it
+// ("Snapshots (*.zkls)"). 1 with the path chosen, 0 when cancelled.
+int FileSelectPopup(const char* title, const char* defaultPath, const char* filter, int save,
+                    std::string* path);
+typedef int (*FileHandlerPtr)(const std::string& title, int save, std::string* path);
+void UiSetFileHandler(FileHandlerPtr handler);
+// A progress box with Cancel for a long blocking operation: begin, then a step before each
+// request (0 once the user pressed Cancel; events are processed there), then end.
+void ProgressPopupBegin(const char* title, const char* text);
+int ProgressPopupStep(int done, int total);
+void ProgressPopupEnd(void);
+// Tables: the number of rows (rows past it are removed, new ones empty).
+int SetTableRowCount(int panel, int control, int rows);
+int GetTableRowCount(int panel, int control, int* rows);
+// A table column's title (columns from 1).
+int SetTableColumnTitle(int panel, int control, int column, const char* title);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The package as a user gets it: builds the .deb (scripts/package.sh), installs it with apt,
 # starts the installed zkl-config offscreen as a throwaway ordinary user against zkl-sim with a
-# direct connection and PV logging, checks that user's files, reinstalls and removes the
-# package (the user's files stay), and removes the user. Needs root or sudo without a
+# direct connection and PV logging, checks that user's files, upgrades and removes the package
+# (the user's files stay), and removes the user. Needs root or sudo without a
 # password; otherwise it says so and does nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +28,7 @@ fi
 deb=$2
 export DEBIAN_FRONTEND=noninteractive
 # One run at a time on a machine: each installs and removes the same package.
-exec 8>/run/lock/zkl-package-test.lock
+exec 8>/tmp/zkl-package-test.lock
 flock 8
 apt_log=$(mktemp)
 fail() {
@@ -40,9 +40,12 @@ apt_quiet() {
   apt-get -y -q -o DPkg::Lock::Timeout=300 "$@" >"$apt_log" 2>&1 || { cat "$apt_log" >&2; return 1; }
 }
 
-installed_before=0
-dpkg-query -W -f='${Status}' zkl-config 2>/dev/null | grep -q "install ok installed" && installed_before=1
-apt_quiet install --reinstall "$deb" || fail "apt install $deb"
+# It installs and removes the package: a machine that has it installed keeps it untouched.
+if dpkg-query -W -f='${Status}' zkl-config 2>/dev/null | grep -q "install ok installed"; then
+  echo "package-test: skipped (zkl-config is installed here; remove it to run this test)"
+  exit 0
+fi
+apt_quiet install "$deb" || fail "apt install $deb"
 
 user=zklpkg$$
 home=$(mktemp -d /tmp/zkl-package-home.XXXXXX)
@@ -60,7 +63,7 @@ cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
   userdel --remove "$user" 2>/dev/null || true
   rm -rf "$run" "$home" "$apt_log"
-  if [ "$installed_before" = 0 ]; then apt-get remove -y -q zkl-config >/dev/null 2>&1 || true; fi
+  apt-get remove -y -q -o DPkg::Lock::Timeout=300 zkl-config >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
 
@@ -76,7 +79,11 @@ appstreamcli validate --no-net /usr/share/metainfo/com.zkl.Config.metainfo.xml >
   fail "metainfo"
 grep -q 'TAG+="uaccess"' /usr/lib/udev/rules.d/70-zkl-config.rules || fail "udev rule"
 ! grep -q 'MODE' /usr/lib/udev/rules.d/70-zkl-config.rules || fail "udev rule sets a mode"
-man -w zkl-config >/dev/null && man -w zkl-sim >/dev/null || fail "man pages"
+# From the package itself: minimal images leave man pages out when unpacking.
+contents=$(dpkg-deb -c "$deb")
+for page in zkl-config zkl-sim; do
+  grep -q "/usr/share/man/man1/$page.1.gz$" <<<"$contents" || fail "no man page $page"
+done
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/com.zkl.Config.desktop)
 
 # What this user's run will use.
@@ -129,14 +136,18 @@ written=$( (find /usr/bin /usr/share/zkl-config -newer "$stamp" ! -type d
   find /usr -maxdepth 1 -newer "$stamp") 2>/dev/null | head -n 5)
 [ -z "$written" ] || fail "written under /usr at run time: $written"
 
-# Reinstalling and removing leave the user's files as they are.
+# Upgrading and removing leave the user's files as they are. The upgrade is the same package
+# under the next version, repacked.
 before=$(cd "$home" && find .config .local -type f -exec md5sum {} + | sort)
-apt_quiet install --reinstall "$deb" || fail "reinstall"
-if [ "$installed_before" = 0 ]; then
-  apt_quiet remove zkl-config || fail "apt remove"
-  [ ! -e /usr/bin/zkl-config ] || fail "/usr/bin/zkl-config left after removal"
-fi
+version=$(dpkg-deb -f "$deb" Version)
+dpkg-deb -R "$deb" "$run/next"
+sed -i "s/^Version: .*/Version: $version+1/" "$run/next/DEBIAN/control"
+dpkg-deb --root-owner-group --build "$run/next" "$run/zkl-config_next.deb" >/dev/null
+apt_quiet install "$run/zkl-config_next.deb" || fail "upgrade"
+[ "$(dpkg-query -W -f='${Version}' zkl-config)" = "$version+1" ] || fail "upgrade did not take"
+apt_quiet remove zkl-config || fail "apt remove"
+[ ! -e /usr/bin/zkl-config ] || fail "/usr/bin/zkl-config left after removal"
 after=$(cd "$home" && find .config .local -type f -exec md5sum {} + | sort)
-[ "$before" = "$after" ] || fail "the user's files changed on reinstall or removal"
+[ "$before" = "$after" ] || fail "the user's files changed on upgrade or removal"
 rm -f "$stamp"
-echo "package-test: OK ($(basename "$deb"): installed, run as $user against zkl-sim, records in ~/.local/share/zkl-config/Record, removed)"
+echo "package-test: OK ($(basename "$deb"): installed, run as $user against zkl-sim, records in ~/.local/share/zkl-config/Record, upgraded, removed)"

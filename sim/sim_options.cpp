@@ -205,6 +205,8 @@ const char* SimUsage() {
            "  --link PATH        symbolic link to create (a stale link is replaced)\n"
            "  --tcp PORT         TCP port to listen on, 127.0.0.1 only (0: any free port;\n"
            "                     the ready line names it); one master at a time\n"
+           "  --rfc2217          with --tcp: RFC 2217 (Telnet COM-port control) instead of\n"
+           "                     raw frames; the master sets the line of its connection\n"
            "  --addr N           slave address 1..254 (default 1)\n"
            "  --line CODE        line-setting code 0..15 (default 4: 9600 bit/s N81)\n"
            "  --hw 0xHHLL        version register: hardware code HH, firmware LL (default 0x150A)\n"
@@ -279,6 +281,10 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions* o, std::strin
         }
         if (name == "--quiet") {
             o->config.quiet = true;
+            continue;
+        }
+        if (name == "--rfc2217") {
+            o->rfc2217 = true;
             continue;
         }
         static const char* const kWithValue[] = {
@@ -408,6 +414,10 @@ int ParseSimOptions(int argc, const char* const* argv, SimOptions* o, std::strin
                 f.wrongEcho = count;
             }
         }
+    }
+    if (o->rfc2217 && o->tcpPort < 0) {
+        *error = "--rfc2217 needs --tcp PORT";
+        return -1;
     }
     if (!o->help && o->link.empty() == (o->tcpPort < 0)) {
         *error = o->link.empty() ? "--link PATH or --tcp PORT is required"

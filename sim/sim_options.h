@@ -24,9 +24,10 @@ struct ModuleSpec {
 };
 
 struct SimOptions {
-    std::string link;     // symlink made to point at the pty
-    int tcpPort = -1;     // >= 0: served over TCP on 127.0.0.1 at this port instead (0: any)
-    std::string logPath;  // requests appended here; empty: none
+    std::string link;      // symlink made to point at the pty
+    int tcpPort = -1;      // >= 0: served over TCP on 127.0.0.1 at this port instead (0: any)
+    bool rfc2217 = false;  // over TCP: Telnet with COM-port control instead of raw frames
+    std::string logPath;   // requests appended here; empty: none
     Config config;
     Faults faults;
     std::vector<int> openInputs;                            // channels whose input reads open

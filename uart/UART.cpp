@@ -24,6 +24,7 @@ void UART_Reset_State(void) {
     gvPickReleasedAt = 0.0;
     gvPortOpen = gvPortProbed = false;
     gvInventoryNote.clear();
+    UART_Survey_Reset_State();
 }
 
 void UART_register_callbacks(void) {
@@ -37,4 +38,9 @@ void UART_register_callbacks(void) {
     RegisterCtrlCallback("MOpti_btn_F", MOpti_btn_F);
     RegisterCtrlCallback("Sel_V_table_F", Sel_V_table_F);
     RegisterCtrlCallback("Sel_Ram_Flash_F", Sel_Ram_Flash_F);
+    RegisterCtrlCallback("Survey_F", Survey_F);
+    RegisterCtrlCallback("Survey_Timeout_F", Survey_Timeout_F);
+    RegisterCtrlCallback("Fast_Scan_F", Fast_Scan_F);
+    RegisterCtrlCallback("T_Survey_F", T_Survey_F);
+    RegisterCtrlCallback("Bus_View_F", Bus_View_F);
 }

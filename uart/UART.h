@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The port number gvCOM and the slave address gvID are the link's (modbus/Modbus.h).
 extern int gvBAUD_idx;  // baud-rate index 0..3 (9600, 19200, 38400, 115200)
@@ -33,6 +34,30 @@ void Hand_over_to_PVM(void);
 void UART_On_Hand_over(void (*take_over)(void));
 // The Esc branch of the communication panel's callback: stops a running scan.
 void Stop_Scan_on_Esc(void);
+
+// The survey of the line: the modules found, the time-out a survey (and a fast scan) waits
+// for each answer, and whether the scan runs fast. The bus view is opened through the call set
+// by UART_On_Bus_View, with the modules found.
+struct Bus_Module;
+extern int gvSurvey_Timeout_ms;
+extern int gvFast_Scan;
+void UART_Survey_Reset_State(void);
+// The saved survey time-out and fast-scan switch onto the panel (at start-up).
+void UART_Survey_initial(void);
+void UART_On_Bus_View(void (*open)(const std::vector<Bus_Module>& modules));
+// The modules of the last survey.
+const std::vector<Bus_Module>& UART_Survey_Found(void);
+// The Esc branch for a running survey; true when one was stopped.
+bool Stop_Survey_on_Esc(void);
+int Survey_F(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Survey_Timeout_F(int panel, int control, int event, void* callbackData, int eventData1,
+                     int eventData2);
+int Fast_Scan_F(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int T_Survey_F(int panel, int control, int event, void* callbackData, int eventData1,
+               int eventData2);
+int Bus_View_F(int panel, int control, int event, void* callbackData, int eventData1,
+               int eventData2);
 
 // Control callbacks of the communication panel.
 int AutoScan(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -18,4 +18,11 @@ enum {
     COMMU_TABLE = 15,       // table switch (Sel_V_table_F)
     COMMU_RAM_FLASH = 16,   // RAM & flash switch (Sel_Ram_Flash_F)
     COMMU_REASON = 17,      // why the last open or request failed, under the status text
+    // Several modules on one line.
+    COMMU_SURVEY = 18,          // survey button (Survey_F): addresses 1..247 at the open port
+    COMMU_SURVEY_TIMEOUT = 19,  // survey time-out field, ms (Survey_Timeout_F)
+    COMMU_FAST_SCAN = 20,       // fast scan switch (Fast_Scan_F): the scan at that time-out
+    COMMU_SURVEY_TIMER = 21,    // survey timer (T_Survey_F): one address per tick
+    COMMU_SURVEY_LIST = 22,     // modules the survey found
+    COMMU_BUS_VIEW = 23,        // bus view button (Bus_View_F): watch every module found
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "modbus/Modbus.h"
+#include "model/bus_poll.h"
 #include "model/identity.h"
 #include "model/shared.h"
 #include "platform/ui.h"
@@ -89,15 +90,22 @@ int T_Scan_COM_F(int, int, int event, void*, int, int) {
         uart_end_scan();
         return 0;
     }
+    // The fast scan asks at the survey's short time-out and reads the answer as soon as it is
+    // complete; the usual scan pauses and waits the port's time-out.
     ModuleVersion version;
-    if (Read_Module_Version(&version) < 0)
+    Bus_Module fast;
+    const bool answered = gvFast_Scan
+                              ? Bus_Survey_Address(gvID, gvSurvey_Timeout_ms / 1000.0, &fast) > 0
+                              : Read_Module_Version(&version) >= 0;
+    if (!answered)
         next_combination();
     else
-        found_module(version);
+        found_module(gvFast_Scan ? fast.version : version);
     return 0;
 }
 
 void Stop_Scan_on_Esc(void) {
+    if (Stop_Survey_on_Esc()) return;
     int running = 0;
     if (GetCtrlAttribute(gvCommu, COMMU_SCAN_TIMER, ATTR_ENABLED, &running) < 0 || !running) return;
     Set_COM_PORT_on_off(0);

@@ -670,6 +670,11 @@ MENUS = [  # (menu name, ctrl, title, [(action name, ctrl, text, check mark: Non
     ("menuLanguage", 11, "Language", [("actEnglish", 12, "English", 1, "lang_F"),
                                       ("actTradChinese", 13, "Traditional Chinese", 0, "lang_F"),
                                       ("actSimpChinese", 14, "Simple Chinese", 0, "lang_F")]),
+    # The snapshot page's menu, the tool's own, after the registry's menus and numbered apart.
+    ("menuSnapshot", 20, "Snapshot", [("actSnapSave", 21, "Save snapshot...", None, "Snap_Save_F"),
+                                      ("actSnapOpen", 22, "Compare and restore...", None, "Snap_Open_F"),
+                                      ("actSnapTwo", 23, "Compare two snapshots...", None, "Snap_Two_F"),
+                                      ("actSnapUndo", 24, "Undo last write", None, "Snap_Undo_F")]),
 ]
 
 

@@ -209,4 +209,31 @@ TEST_F(TcpFlowTest, ARefusedConnectionIsTheReasonOfTheFailedOpen) {
     EXPECT_EQ(list_label(kPort), "Serial server tcp://" + addr + " (COM200)");
 }
 
+// Over RFC 2217 the tool sets the server's line: a scan finds a module at 19200 bit/s on its
+// second try, as over a serial line, and the reason line has nothing to say about settings.
+TEST_F(TcpFlowTest, ScanOverRfc2217FindsTheModuleAtItsBaudRate) {
+    config_.lineCode = 5;  // 19200 bit/s, N81
+    std::vector<std::string> args = SimTcpArgs(0, config_, zklsim::Faults());
+    args.push_back("--rfc2217");
+    std::string error;
+    ASSERT_GE(sim_.start(ZKL_STAGE_DIR "/bin/zkl-sim", args, 10.0, &error), 0) << error;
+    const std::string address = "rfc2217://127.0.0.1:" + std::to_string(sim_.tcpPort());
+    wd_.write("COM_Map.txt", "COM200=" + address + "\n");
+    wd_.write("Com_Stat_Used.txt", "200\n0\n0\n8\n1\n");
+    wd_.write("Scan_type_Used.txt", "1");
+    start();
+    EXPECT_EQ(text(gvCommu, COMMU_STATUS), "Open COM200-9600-N81 OK")
+        << text(gvCommu, COMMU_REASON);
+    EXPECT_EQ(text(gvCommu, COMMU_REASON), "");
+    EXPECT_EQ(list_label(kPort), "Serial server " + address + " (COM200)");
+
+    commit(gvCommu, COMMU_CONNECT);
+    // The first try at 9600 bit/s runs into the 1.0 s time-out.
+    ASSERT_TRUE(run_until([&] { return PanelIsVisible(gvZKL_PVM); }, 10.0))
+        << text(gvCommu, COMMU_REASON);
+    EXPECT_EQ(wd_.read("ZKL_ID_BAUD_RTU.txt"), "1\n1\n0\n");
+    EXPECT_TRUE(run_until([&] { return text(gvZKL_PVM, kStatusCh1) == "OK"; }, 5.0));
+    EXPECT_EQ(text(gvZKL_PVM, kPvCh1), "25.0");
+}
+
 }  // namespace

@@ -123,7 +123,11 @@ class UserFilesTest : public ::testing::Test {
         zklsim::Config config;
         config.address = 3;
         config.thermal = false;
-        std::vector<std::string> cmd = as_user({ZKL_STAGE_DIR "/bin/zkl-sim"});
+        // A copy the other user may run, wherever the build tree is.
+        const fs::path sim = root_ / "run" / "zkl-sim";
+        fs::copy_file(ZKL_STAGE_DIR "/bin/zkl-sim", sim);
+        if (geteuid() == 0 && lchown(sim.c_str(), kNobody, kNobody) != 0) FAIL() << "chown " << sim;
+        std::vector<std::string> cmd = as_user({sim.string()});
         for (const std::string& a : SimArgs(link(), config, zklsim::Faults())) cmd.push_back(a);
         std::string error;
         ASSERT_GE(sim_.start(cmd[0], {cmd.begin() + 1, cmd.end()}, 10.0, &error), 0) << error;

@@ -13,6 +13,7 @@
 #include "platform/serial_backend.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"
+#include "snap/ZKL_SNAP.h"
 #include "tests/support/silencing_backend.h"
 #include "uart/UART.h"
 
@@ -35,6 +36,7 @@ void CfgPanelTest::SetUp() {
     RegisterPanelCallback("ZKL_CFG_F", no_panel_callback);
     RegisterCtrlCallback("TAB_F", no_ctrl_callback);
     Menu_register_callbacks();  // the menu items name their callbacks
+    Snap_register_callbacks();
     gvZKL_CFG = LoadPanel(0, "../ui/ZKL_CFG.uir", 1);
     ASSERT_GT(gvZKL_CFG, 0) << UiLastErrorText();
     gvMenu_CFG = GetPanelMenuBar(gvZKL_CFG);

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,12 +285,59 @@ TEST_F(NetPort, RefusedAndUnansweredConnectionsSayWhichAtTheOpen) {
     for (int fd : waiting) close(fd);
 }
 
-TEST_F(NetPort, ModesNotBuiltInAndBadAddressesAreNamedAtTheOpen) {
-    work.write("COM_Map.txt", "COM7=rfc2217://127.0.0.1:2217\n");
-    EXPECT_EQ(OpenCom(kPort, "COM7"), kComErrNoDevice);
-    EXPECT_NE(ComLastErrorText(kPort).find("COM7: rfc2217://127.0.0.1:2217: RFC 2217"),
-              std::string::npos)
-        << ComLastErrorText(kPort);
+std::string bytes(std::initializer_list<int> list) {
+    std::string out;
+    for (int b : list) out += static_cast<char>(b);
+    return out;
+}
+
+// RFC 2217 over Telnet: 0xFF doubled both ways, the opening, and the server's side taken apart
+// however its bytes are split.
+TEST(TelnetCodec, EscapesOpensAndTakesTheServersAnswersApart) {
+    const std::string frame = bytes({0x01, 0x06, 0x00, 0xFF, 0xFF, 0x00, 0x12, 0x34});
+    EXPECT_EQ(TelnetCodec::escape(frame.data(), 8),
+              bytes({0x01, 0x06, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x12, 0x34}));
+
+    LineSettings line;
+    line.baudRate = 19200;
+    line.parity = 2;
+    line.stopBits = 1;
+    const std::string opening = TelnetCodec::opening(line);
+    // WILL COM-PORT-OPTION, binary and no go-ahead both ways, then SET-BAUDRATE 19200,
+    // SET-DATASIZE 8, SET-PARITY EVEN (3), SET-STOPSIZE 1.
+    EXPECT_EQ(opening,
+              bytes({255, 251, 44, 255, 251, 0,   255,  253,  0,   255, 251, 3, 255, 253, 3,  //
+                     255, 250, 44, 1,   0,   0,   0x4B, 0x00, 255, 240,                       //
+                     255, 250, 44, 2,   8,   255, 240,  255,  250, 44,  3,   3, 255, 240,     //
+                     255, 250, 44, 4,   1,   255, 240}));
+
+    // The server agrees, asks for an option it does not get, confirms the four settings (a
+    // doubled 0xFF inside a value), and sends data with a doubled 0xFF: fed one byte at a time.
+    const std::string server = bytes(
+        {255,  253,  44,   255,  253, 24,  255,  251,  1,                                  //
+         255,  250,  44,   101,  0,   0,   0x4B, 0x00, 255, 240,                           //
+         255,  250,  44,   102,  8,   255, 240,  255,  250, 44,  103, 3,   255, 240,       //
+         255,  250,  44,   104,  1,   255, 240,  255,  250, 44,  107, 255, 255, 255, 240,  // note
+         0x01, 0x03, 0xFF, 0xFF, 0x02});
+    TelnetCodec codec;
+    std::string data, reply;
+    for (char c : server) codec.feed(&c, 1, &data, &reply);
+    EXPECT_TRUE(codec.confirmed());
+    EXPECT_FALSE(codec.comPortRefused());
+    EXPECT_EQ(codec.baudRate(), 19200);
+    EXPECT_EQ(codec.dataBits(), 8);
+    EXPECT_EQ(codec.parity(), 2);
+    EXPECT_EQ(codec.stopBits(), 1);
+    EXPECT_EQ(data, bytes({0x01, 0x03, 0xFF, 0x02}));
+    // Terminal type and echo declined, once each.
+    EXPECT_EQ(reply, bytes({255, 252, 24, 255, 254, 1}));
+
+    // A server without COM-port control says so.
+    TelnetCodec plain;
+    const std::string refusal = bytes({255, 254, 44});
+    plain.feed(refusal.data(), 3, &data, &reply);
+    EXPECT_TRUE(plain.comPortRefused());
+    EXPECT_FALSE(plain.confirmed());
 }
 
 }  // namespace

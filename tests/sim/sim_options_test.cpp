@@ -141,6 +141,9 @@ TEST(SimOptions, TcpServesInsteadOfAPty) {
     ASSERT_EQ(Parse({"--tcp=4001", "--addr", "3"}, &o, &error), 0) << error;
     EXPECT_EQ(o.tcpPort, 4001);
     EXPECT_EQ(o.config.address, 3);
+    EXPECT_FALSE(o.rfc2217);
+    ASSERT_EQ(Parse({"--tcp", "0", "--rfc2217"}, &o, &error), 0) << error;
+    EXPECT_TRUE(o.rfc2217);
     ASSERT_EQ(Parse({"--link", "z"}, &o, &error), 0) << error;
     EXPECT_EQ(o.tcpPort, -1);
 }
@@ -177,6 +180,7 @@ TEST(SimOptions, BadValuesAreRefusedByName) {
         {"--tcp", "65536"},
         {"--tcp", "-1"},
         {"--tcp", "4001", "--link", "z"},  // one front end at a time
+        {"--link", "z", "--rfc2217"},      // only over TCP
     };
     for (const auto& args : table) {
         zklsim::SimOptions o;

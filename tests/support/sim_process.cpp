@@ -79,9 +79,11 @@ int SimProcess::start(const std::string& exe, const std::vector<std::string>& ar
 }
 
 int SimProcess::tcpPort() const {
-    const std::string prefix = "zkl-sim ready on tcp://127.0.0.1:";
-    if (ready_.rfind(prefix, 0) != 0) return 0;
-    return std::atoi(ready_.c_str() + prefix.size());
+    for (const char* scheme : {"tcp", "rfc2217"}) {
+        const std::string prefix = std::string("zkl-sim ready on ") + scheme + "://127.0.0.1:";
+        if (ready_.rfind(prefix, 0) == 0) return std::atoi(ready_.c_str() + prefix.size());
+    }
+    return 0;
 }
 
 void SimProcess::stop() {

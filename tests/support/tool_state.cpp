@@ -13,6 +13,8 @@ void Release_Tool(void) {
     Rs232SetBackend(nullptr);
     ClockSetVirtual(false);
     UiSetPopupHandler(nullptr);
+    UiSetConfirmHandler(nullptr);
+    UiSetFileHandler(nullptr);
     UiSetLaunchHandler(nullptr);
     UiSetFixedDateTime(0, 0, 0, 0, 0, -1);
     Reset_Tool_State();

@@ -59,7 +59,7 @@ TEST_F(CommuTest, EveryControlHasAnAccessibleNameAndThePanelFitsTheScreen) {
         EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty())
             << w->metaObject()->className() << " ctrl " << w->property("ctrl").toInt();
     }
-    EXPECT_EQ(controls, 12);
+    EXPECT_EQ(controls, 17);
     const QSize size = panel->size().expandedTo(panel->minimumSizeHint());
     EXPECT_LE(size.width(), 1280);
     EXPECT_LE(size.height(), 800 - 60);  // room for the window frame and a task bar

@@ -1,0 +1,226 @@
+// The snapshot window: a snapshot file against the module (or a second file), differing rows
+// marked, and a restore of the ticked groups with its report.
+#include "snap/ZKL_SNAP.h"
+
+#include <string>
+#include <vector>
+
+#include "modbus/Modbus.h"
+#include "model/panels.h"
+#include "model/shared.h"
+#include "model/snapshot.h"
+#include "platform/ui.h"
+#include "platform/work_dirs.h"
+#include "snap/ZKL_SNAP_internal.h"
+#include "snap/ZKL_SNAP_panel.h"
+
+int gvSnap = 0;                 // the window, 0 until a menu item opens it
+Snapshot gvSnap_File;           // the snapshot the window compares and restores
+std::string gvSnap_Path;        // its file
+Snapshot gvSnap_Other;          // what it is compared with: the module's read or a second file
+std::string gvSnap_Other_Path;  // the second file; "" for the module
+bool gvSnap_Have_File = false;  // a snapshot is open in the window
+
+namespace {
+
+constexpr int kColumns = 6;
+constexpr int kDiffColour = 0xFFE0A0;
+constexpr int kSameColour = 0xFFFFFF;
+
+// The ring positions of the communication panel for a line-setting code: baud index = code % 4;
+// the framing ring lists 8N1, 8N2, 8O1, 8E1 while the module's groups run 8N2, 8N1, 8O1, 8E1.
+constexpr int kFramingRingOfGroup[4] = {1, 0, 2, 3};
+
+int restore_mask(void) {
+    int mask = 0;
+    for (int k = 0; k <= SNAP_CHK_LINE - SNAP_CHK_FIRST; ++k) {
+        int on = 0;
+        GetCtrlVal(gvSnap, SNAP_CHK_FIRST + k, &on);
+        if (on) mask |= SNAP_BIT(SNAP_CH1 + k);
+    }
+    return mask;
+}
+
+// The port follows a new line setting as the Alarm & Commu. page makes it: the communication
+// panel's rings, then its open button.
+int reopen_line(int code) {
+    if (code < 0 || code > 15) return -1;
+    SetCtrlVal(gvCommu, COMMU_SHARED_BAUD, code % 4);
+    SetCtrlVal(gvCommu, COMMU_SHARED_FRAMING, kFramingRingOfGroup[code / 4]);
+    int result = 0;
+    CallCtrlCallback(gvCommu, COMMU_SHARED_OPEN, EVENT_COMMIT, 0, 0, &result);
+    SetCtrlVal(gvCommu, COMMU_SHARED_ADDR, gvID);
+    return 0;
+}
+
+std::string codes(int hw, int fw) {
+    char text[64];
+    std::snprintf(text, sizeof text, "hardware 0x%02X, firmware 0x%02X", hw & 0xFF, fw & 0xFF);
+    return text;
+}
+
+}  // namespace
+
+std::string Snap_Module_Text(void) {
+    return "the module at address " + std::to_string(gvID) + " on COM" + std::to_string(gvCOM);
+}
+
+int Snap_Progress_Run(const char* title, const std::function<int(const SnapProgress&)>& work) {
+    ProgressPopupBegin(title, title);
+    const int r = work([](int done, int total) { return ProgressPopupStep(done, total) != 0; });
+    ProgressPopupEnd();
+    return r;
+}
+
+int Snap_Open_Window(void) {
+    if (gvSnap > 0) return gvSnap;
+    const std::string path = Program_File_Path("ui/ZKL_SNAP.uir");
+    const int handle = LoadPanel(0, path.c_str(), 1);
+    if (handle < 0) {
+        MessagePopup("Snapshot",
+                     ("Cannot load the panel " + path + ":\n" + UiLastErrorText()).c_str());
+        return handle;
+    }
+    gvSnap = handle;
+    return gvSnap;
+}
+
+void Snap_Fill_Table(void) {
+    int diff_only = 1;
+    GetCtrlVal(gvSnap, SNAP_DIFF_ONLY, &diff_only);
+    int count = 0;
+    const std::vector<SnapDiff> rows =
+        Snapshot_compare(gvSnap_File, gvSnap_Other, SNAP_ALL, &count);
+    std::vector<const SnapDiff*> shown;
+    for (const SnapDiff& d : rows)
+        if (d.differs || !diff_only) shown.push_back(&d);
+    SetTableRowCount(gvSnap, SNAP_TABLE, static_cast<int>(shown.size()));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const SnapDiff& d = *shown[i];
+        const int row = static_cast<int>(i) + 1;
+        const std::string cells[kColumns] = {
+            d.differs ? "*" : "",      Snapshot_group_name(d.group), d.name,
+            std::to_string(d.address), d.in_a ? d.shown_a : "-",     d.in_b ? d.shown_b : "-"};
+        for (int c = 0; c < kColumns; ++c) {
+            SetTableCellVal(gvSnap, SNAP_TABLE, MakePoint(c + 1, row), cells[c].c_str());
+            SetTableCellAttribute(gvSnap, SNAP_TABLE, MakePoint(c + 1, row), ATTR_TEXT_BGCOLOR,
+                                  d.differs ? kDiffColour : kSameColour);
+        }
+    }
+    std::string summary =
+        std::to_string(count) + " of " + std::to_string(rows.size()) + " registers differ";
+    if (gvSnap_File.hw != gvSnap_Other.hw || gvSnap_File.fw != gvSnap_Other.fw)
+        summary += "; the file is of " + codes(gvSnap_File.hw, gvSnap_File.fw) + ", the " +
+                   (gvSnap_Other_Path.empty() ? "module" : "other file") + " of " +
+                   codes(gvSnap_Other.hw, gvSnap_Other.fw);
+    SetCtrlVal(gvSnap, SNAP_SUMMARY, summary.c_str());
+    std::string file = "File: " + gvSnap_Path + "  (saved " + gvSnap_File.saved + ")\nAgainst: " +
+                       (gvSnap_Other_Path.empty() ? Snap_Module_Text() : gvSnap_Other_Path);
+    SetCtrlVal(gvSnap, SNAP_FILE, file.c_str());
+    const char* other_title = gvSnap_Other_Path.empty() ? "Module" : "Other file";
+    SetTableColumnTitle(gvSnap, SNAP_TABLE, kColumns, other_title);
+}
+
+int Snap_Read_Module(void) {
+    std::string why;
+    const int r = Snap_Progress_Run("Reading the module", [&](const SnapProgress& p) {
+        return Snapshot_read(gvSnap_File.groups, p, &gvSnap_Other, &why);
+    });
+    if (r == SNAP_OK) return r;
+    MessagePopup("Snapshot", r == SNAP_CANCELLED
+                                 ? "Cancelled: the module was not read."
+                                 : ("Cannot read " + Snap_Module_Text() + ": " + why).c_str());
+    return r == SNAP_OK ? r : -1;
+}
+
+void Snap_Show(void) {
+    Snap_Fill_Table();
+    SetCtrlVal(gvSnap, SNAP_REPORT, "");
+    DisplayPanel(gvSnap);
+}
+
+int Snap_Panel_F(int panel, int event, void*, int, int) {
+    if (event == EVENT_CLOSE) HidePanel(panel);
+    return 0;
+}
+
+int Snap_Close_F(int, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT) HidePanel(gvSnap);
+    return 0;
+}
+
+int Snap_Diff_Only_F(int, int, int event, void*, int, int) {
+    if (event == EVENT_COMMIT && gvSnap_Have_File) Snap_Fill_Table();
+    return 0;
+}
+
+int Snap_Compare_F(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT || !gvSnap_Have_File) return 0;
+    gvSnap_Other_Path.clear();
+    if (Snap_Read_Module() == SNAP_OK) Snap_Fill_Table();
+    return 0;
+}
+
+int Snap_Restore_Run(const Snapshot& file, int mask, const std::string& history,
+                     SnapRestoreReport* rep) {
+    SnapRestoreOptions o;
+    o.mask = mask;
+    o.history = history;
+    o.reopen_line = reopen_line;
+    int r = Snap_Progress_Run("Restoring", [&](const SnapProgress& p) {
+        o.progress = p;
+        return Snapshot_restore(file, o, rep);
+    });
+    if (r == SNAP_E_OTHER_MODULE) {
+        const std::string question = "The snapshot is of " + codes(file.hw, file.fw) + ".\n" +
+                                     "The module is of " + codes(rep->module_hw, rep->module_fw) +
+                                     ".\n\nRestore it all the same?";
+        if (ConfirmPopup("Snapshot of another module", question.c_str()) != 1) return r;
+        o.other_module_ok = true;
+        r = Snap_Progress_Run("Restoring", [&](const SnapProgress& p) {
+            o.progress = p;
+            return Snapshot_restore(file, o, rep);
+        });
+    }
+    return r;
+}
+
+int Snap_Restore_F(int, int, int event, void*, int, int) {
+    if (event != EVENT_COMMIT || !gvSnap_Have_File) return 0;
+    const int mask = restore_mask() & gvSnap_File.groups;
+    if (mask == 0) {
+        MessagePopup("Snapshot", "Tick the groups to restore first.");
+        return 0;
+    }
+    std::string names;
+    for (int g = 0; g < SNAP_GROUPS; ++g)
+        if (mask & SNAP_BIT(g))
+            names += std::string(names.empty() ? "" : ", ") + Snapshot_group_name(g);
+    const std::string question =
+        "Write " + names + " from " + gvSnap_Path + " to " + Snap_Module_Text() + "?";
+    if (ConfirmPopup("Restore", question.c_str()) != 1) return 0;
+    SnapRestoreReport rep;
+    Snap_Restore_Run(gvSnap_File, mask, "restore", &rep);
+    const std::string text = Snapshot_report_text(rep);
+    SetCtrlVal(gvSnap, SNAP_REPORT, text.c_str());
+    // What the module holds now, whatever the outcome.
+    gvSnap_Other_Path.clear();
+    std::string why;
+    if (Snapshot_read(gvSnap_File.groups, nullptr, &gvSnap_Other, &why) == SNAP_OK)
+        Snap_Fill_Table();
+    return 0;
+}
+
+int Snap_Panel(void) {
+    return gvSnap;
+}
+
+void Snap_Reset_State(void) {
+    if (gvSnap > 0) DiscardPanel(gvSnap);
+    gvSnap = 0;
+    gvSnap_File = Snapshot();
+    gvSnap_Other = Snapshot();
+    gvSnap_Path.clear();
+    gvSnap_Other_Path.clear();
+    gvSnap_Have_File = false;
+}

@@ -1,0 +1,130 @@
+// The Snapshot menu of both menu bars: save, compare and restore, compare two files, undo.
+#include <QDateTime>
+#include <string>
+
+#include "modbus/Modbus.h"
+#include "model/language.h"
+#include "model/shared.h"
+#include "model/snapshot.h"
+#include "platform/ui.h"
+#include "platform/work_dirs.h"
+#include "snap/ZKL_SNAP.h"
+#include "snap/ZKL_SNAP_internal.h"
+#include "snap/ZKL_SNAP_panel.h"
+
+namespace {
+
+constexpr const char* kFilter = "Module snapshots (*.zkls);;All files (*)";
+
+// The menu and its items in English, Traditional and Simplified Chinese.
+const char* const kMenuTexts[SNAP_MENU_ITEMS][3] = {
+    {"Snapshot", "快照", "快照"},
+    {"Save snapshot...", "儲存快照...", "保存快照..."},
+    {"Compare and restore...", "比較與還原...", "比较与还原..."},
+    {"Compare two snapshots...", "比較兩個快照...", "比较两个快照..."},
+    {"Undo last write", "復原上次寫入", "撤销上次写入"},
+};
+
+std::string default_name(void) {
+    return "module-" + std::to_string(gvID) + "-" +
+           QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString() + ".zkls";
+}
+
+int open_file(const char* title, Snapshot* s, std::string* path) {
+    if (FileSelectPopup(title, "", kFilter, 0, path) != 1) return 0;
+    std::string why;
+    if (Snapshot_read_file(*path, s, &why) < 0) {
+        MessagePopup("Snapshot", ("Not a snapshot this tool can use:\n" + why).c_str());
+        return -1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+void Snap_register_callbacks(void) {
+    RegisterMenuCallback("Snap_Save_F", Snap_Save_F);
+    RegisterMenuCallback("Snap_Open_F", Snap_Open_F);
+    RegisterMenuCallback("Snap_Two_F", Snap_Two_F);
+    RegisterMenuCallback("Snap_Undo_F", Snap_Undo_F);
+    RegisterPanelCallback("Snap_Panel_F", Snap_Panel_F);
+    RegisterCtrlCallback("Snap_Diff_Only_F", Snap_Diff_Only_F);
+    RegisterCtrlCallback("Snap_Compare_F", Snap_Compare_F);
+    RegisterCtrlCallback("Snap_Restore_F", Snap_Restore_F);
+    RegisterCtrlCallback("Snap_Close_F", Snap_Close_F);
+}
+
+void Snap_Language(int code) {
+    if (code < 0 || code > 2) return;
+    for (int bar : {gvMenu_PVM, gvMenu_CFG})
+        for (int k = 0; k < SNAP_MENU_ITEMS; ++k)
+            SetMenuBarAttribute(bar, SNAP_MENU + k, k == 0 ? ATTR_MENU_NAME : ATTR_ITEM_NAME,
+                                kMenuTexts[k][code]);
+}
+
+void Snap_Save_F(int, int, void*, int) {
+    std::string path = default_name();
+    if (FileSelectPopup("Save snapshot", path.c_str(), kFilter, 1, &path) != 1) return;
+    std::string why;
+    const int r = Snap_Progress_Run("Reading the module", [&](const SnapProgress& p) {
+        return Snapshot_save(path, SNAP_ALL, p, &why);
+    });
+    if (r == SNAP_OK)
+        MessagePopup("Snapshot", ("Saved " + Snap_Module_Text() + " to\n" + path).c_str());
+    else if (r == SNAP_CANCELLED)
+        MessagePopup("Snapshot", "Cancelled: no file was written.");
+    else
+        MessagePopup("Snapshot", ("Not saved: " + why + "\nNo file was written.").c_str());
+}
+
+void Snap_Open_F(int, int, void*, int) {
+    Snapshot s;
+    std::string path;
+    if (open_file("Compare and restore: snapshot", &s, &path) != 1) return;
+    if (Snap_Open_Window() < 0) return;
+    gvSnap_File = s;
+    gvSnap_Path = path;
+    gvSnap_Have_File = true;
+    gvSnap_Other_Path.clear();
+    if (Snap_Read_Module() != SNAP_OK) gvSnap_Other = Snapshot();
+    Snap_Show();
+}
+
+void Snap_Two_F(int, int, void*, int) {
+    Snapshot a, b;
+    std::string pa, pb;
+    if (open_file("Compare: first snapshot", &a, &pa) != 1) return;
+    if (open_file("Compare: second snapshot", &b, &pb) != 1) return;
+    if (Snap_Open_Window() < 0) return;
+    gvSnap_File = a;
+    gvSnap_Path = pa;
+    gvSnap_Other = b;
+    gvSnap_Other_Path = pb;
+    gvSnap_Have_File = true;
+    Snap_Show();
+}
+
+void Snap_Undo_F(int, int, void*, int) {
+    const std::string last = Snapshot_history_last();
+    if (last.empty()) {
+        MessagePopup("Undo", "There is no write to undo.");
+        return;
+    }
+    Snapshot s;
+    std::string why;
+    if (Snapshot_read_file(last, &s, &why) < 0) {
+        MessagePopup("Undo", ("The undo snapshot cannot be used:\n" + why).c_str());
+        return;
+    }
+    const std::string question =
+        "Put back the values " + Snap_Module_Text() + " held on " + s.saved + " (" + last + ")?";
+    if (ConfirmPopup("Undo last write", question.c_str()) != 1) return;
+    SnapRestoreOptions o;
+    SnapRestoreReport rep;
+    const int r = Snap_Progress_Run("Undoing", [&](const SnapProgress& p) {
+        o.progress = p;
+        return Snapshot_undo_last(o, &rep);
+    });
+    MessagePopup("Undo", Snapshot_report_text(rep).c_str());
+    (void)r;
+}

@@ -1,0 +1,150 @@
+// The Snapshot menu of the real tool against the simulated module: save, the compare window,
+// a restore of ticked groups, another module's snapshot, and the menu in three languages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/Menu.h"
+#include "model/registers.h"
+#include "model/shared.h"
+#include "model/snapshot.h"
+#include "platform/ui.h"
+#include "snap/ZKL_SNAP.h"
+#include "snap/ZKL_SNAP_panel.h"
+#include "tests/app/sim_tool_fixture.h"
+#include "uart/UART_panel.h"
+
+namespace {
+
+std::string gvChosen;  // the file the stand-in chooser picks
+int gvAnswer = 1;      // the stand-in question's answer
+int gvAsked = 0;
+std::string gvLastPopup;
+
+int choose_file(const std::string&, int, std::string* path) {
+    *path = gvChosen;
+    return 1;
+}
+int answer(const std::string&, const std::string& message) {
+    ++gvAsked;
+    gvLastPopup = message;
+    return gvAnswer;
+}
+void note_popup(const std::string&, const std::string& message) {
+    gvLastPopup = message;
+}
+
+class SnapshotToolTest : public SimToolTest {
+  protected:
+    void SetUp() override {
+        SimToolTest::SetUp();
+        UiSetPopupHandler(note_popup);
+        UiSetFileHandler(choose_file);
+        UiSetConfirmHandler(answer);
+        gvAnswer = 1;
+        gvAsked = 0;
+        start();
+        int result = 0;
+        CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, &result);
+        ASSERT_TRUE(PanelIsVisible(gvZKL_PVM));
+    }
+    static int rows() {
+        int n = -1;
+        GetTableRowCount(Snap_Panel(), SNAP_TABLE, &n);
+        return n;
+    }
+    static std::string cell(int column, int row) {
+        std::string s;
+        GetTableCellVal(Snap_Panel(), SNAP_TABLE, MakePoint(column, row), &s);
+        return s;
+    }
+    static void commit(int control) {
+        int result = 0;
+        CallCtrlCallback(Snap_Panel(), control, EVENT_COMMIT, 0, 0, &result);
+    }
+};
+
+TEST_F(SnapshotToolTest, SaveChangeCompareRestoreCompare) {
+    gvChosen = wd_.bin() + "/bench.zkls";
+    CallMenuCallback(gvMenu_PVM, SNAP_MENU_SAVE);
+    ASSERT_TRUE(wd_.exists("bench.zkls")) << gvLastPopup;
+    EXPECT_NE(gvLastPopup.find("Saved the module at address 1"), std::string::npos) << gvLastPopup;
+
+    module_->setReg(REG_PARAS(1) + 0, 300);     // SV of CH1: 30.0
+    module_->setReg(REG_PARAS(2) + 7, 77);      // PB of CH2: 7.7
+    module_->setReg(REG_ALARM(2) + 1, 0xFFF6);  // alarm 2's first value: -1.0
+    CallMenuCallback(gvMenu_CFG, SNAP_MENU_OPEN);
+    ASSERT_GT(Snap_Panel(), 0);
+    ASSERT_TRUE(PanelIsVisible(Snap_Panel()));
+    EXPECT_EQ(text(Snap_Panel(), SNAP_SUMMARY), "3 of 192 registers differ");
+    ASSERT_EQ(rows(), 3);
+    const std::string want[3][6] = {{"*", "ch1", "SV", "0", "25.0", "30.0"},
+                                    {"*", "ch2", "PB", "39", "5.0", "7.7"},
+                                    {"*", "alarms", "AL_VALUE1", "214", "100.0", "-1.0"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 6; ++c) EXPECT_EQ(cell(c + 1, r + 1), want[r][c]) << r << "," << c;
+    SetCtrlVal(Snap_Panel(), SNAP_DIFF_ONLY, 0);
+    commit(SNAP_DIFF_ONLY);
+    EXPECT_EQ(rows(), 192);
+    EXPECT_EQ(cell(1, 2), "");  // same value: not marked
+
+    // A restore asks first; "No" writes nothing.
+    gvAnswer = 0;
+    const size_t writes = module_->writes().size();
+    commit(SNAP_RESTORE);
+    EXPECT_EQ(gvAsked, 1);
+    EXPECT_EQ(module_->writes().size(), writes);
+    gvAnswer = 1;
+    commit(SNAP_RESTORE);
+    EXPECT_NE(gvLastPopup.find("the module at address 1 on COM200"), std::string::npos);
+    EXPECT_NE(text(Snap_Panel(), SNAP_REPORT).find("Restored: every chosen register"),
+              std::string::npos)
+        << text(Snap_Panel(), SNAP_REPORT);
+    EXPECT_EQ(text(Snap_Panel(), SNAP_SUMMARY), "0 of 192 registers differ");
+    EXPECT_EQ(module_->reg(REG_ALARM(2) + 1), 1000);
+    // Undo takes the module back to what it held before the restore.
+    CallMenuCallback(gvMenu_PVM, SNAP_MENU_UNDO);
+    EXPECT_EQ(module_->reg(REG_PARAS(1) + 0), 300);
+    EXPECT_EQ(module_->reg(REG_ALARM(2) + 1), 0xFFF6);
+}
+
+// A snapshot of another firmware goes in only once the user confirmed after seeing both.
+TEST_F(SnapshotToolTest, OtherFirmwareAsksWithBothCodes) {
+    Snapshot s;
+    std::string why;
+    ASSERT_EQ(Snapshot_read(SNAP_ALL, nullptr, &s, &why), SNAP_OK) << why;
+    s.fw = 0x0C;
+    gvChosen = wd_.bin() + "/other.zkls";
+    ASSERT_EQ(Snapshot_write_file(gvChosen, s, &why), 0);
+    module_->setReg(REG_RANGE(3, 2), 1234);
+    CallMenuCallback(gvMenu_PVM, SNAP_MENU_OPEN);
+    EXPECT_NE(text(Snap_Panel(), SNAP_SUMMARY).find("firmware 0x0C"), std::string::npos);
+    gvAnswer = 0;
+    UiSetConfirmHandler([](const std::string& title, const std::string& m) {
+        gvLastPopup = title + ": " + m;
+        return ++gvAsked == 1 ? 1 : 0;  // yes to the restore, no to the other firmware
+    });
+    commit(SNAP_RESTORE);
+    EXPECT_NE(gvLastPopup.find("firmware 0x0C.\nThe module is of hardware 0x15, firmware 0x0A"),
+              std::string::npos)
+        << gvLastPopup;
+    EXPECT_EQ(module_->reg(REG_RANGE(3, 2)), 1234);
+    EXPECT_NE(text(Snap_Panel(), SNAP_REPORT).find("Refused"), std::string::npos);
+}
+
+TEST_F(SnapshotToolTest, MenuAfterTheOthersInEveryLanguage) {
+    const char* const names[3][2] = {
+        {"Snapshot", "Undo last write"}, {"快照", "復原上次寫入"}, {"快照", "撤销上次写入"}};
+    for (int code : {1, 2, 0}) {
+        CallMenuCallback(gvMenu_PVM, 12 + code);
+        for (int bar : {gvMenu_PVM, gvMenu_CFG}) {
+            std::string menu, item;
+            GetMenuBarAttribute(bar, SNAP_MENU, ATTR_MENU_NAME, &menu);
+            GetMenuBarAttribute(bar, SNAP_MENU_UNDO, ATTR_ITEM_NAME, &item);
+            EXPECT_EQ(menu, names[code][0]) << code;
+            EXPECT_EQ(item, names[code][1]) << code;
+        }
+    }
+}
+
+}  // namespace
