@@ -137,6 +137,36 @@ TEST_F(LoggerLine, SurveyFindsTheModulesOfTheLine) {
     EXPECT_EQ(Run({"--survey", "--records", rec, "--once"}), 3);
 }
 
+// With the broker away the readings wait in the queue, in order; two modules that share a serial
+// number (as the simulator's do) are told apart by their addresses.
+TEST_F(LoggerLine, BrokerAwayQueuesReadingsOnTopicsByAddressForSharedSerials) {
+    Add(1);
+    Add(2);
+    const std::string rec = work_.root() + "/rec", queue = work_.root() + "/queue.txt";
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Run({"--addr", "1,2", "--records", rec, "--count", "2", "--mqtt", "127.0.0.1:1",
+                   "--queue", queue}),
+              0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("shares its serial number"), std::string::npos) << err;
+    EXPECT_NE(err.find("does not answer yet"), std::string::npos) << err;
+    EXPECT_NE(err.find("18 readings not yet published stay in the queue"), std::string::npos)
+        << err;
+    std::vector<std::string> topics;
+    for (const auto& l : Lines(queue)) topics.push_back(l.substr(2, l.find('\t', 2) - 2));
+    const std::vector<std::string> want = {"zkl/1/ch1", "zkl/1/ch2", "zkl/1/ch3", "zkl/1/ch4",
+                                           "zkl/2/ch1", "zkl/2/ch2", "zkl/2/ch3", "zkl/2/ch4"};
+    // Two rounds of two modules, and each module's "online" after its first answer.
+    ASSERT_EQ(topics.size(), 18u);
+    EXPECT_EQ(std::vector<std::string>(topics.begin(), topics.begin() + 4),
+              std::vector<std::string>(want.begin(), want.begin() + 4));
+    EXPECT_EQ(topics[4], "zkl/1/status");
+    EXPECT_EQ(std::vector<std::string>(topics.begin() + 5, topics.begin() + 9),
+              std::vector<std::string>(want.begin() + 4, want.end()));
+    EXPECT_EQ(topics[9], "zkl/2/status");
+    EXPECT_EQ(std::vector<std::string>(topics.begin() + 10, topics.begin() + 18), want);
+}
+
 TEST(LoggerOptions, BadValuesAreRefused) {
     TestWorkdir work;
     work.write("bad.conf", "port = /dev/ttyUSB0\nqos = 3\n");
