@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/zkl_cli.h"
+#include "logger/zkl_log.h"
 #include "model/snapshot.h"
 #include "platform/work_dirs.h"
 
@@ -25,6 +26,8 @@ const char* const kUsage =
     "  restore FILE           write FILE's settings to the module and read them back\n"
     "  undo                   put back what the last restore changed\n"
     "  provision FILE         restore FILE to one module after another (Enter: next module)\n"
+    "  log                    log the modules' readings to record files and an MQTT broker\n"
+    "                         (zkl log --help)\n"
     "\n"
     "Options:\n"
     "  --port PATH|COMn       the serial port: a device path, tcp://HOST:PORT, or a COM number\n"
@@ -69,6 +72,8 @@ std::string absolute(const std::string& path) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);  // the serial device's notifiers need one
+    // The logger takes its own options and settings file.
+    if (argc > 1 && std::strcmp(argv[1], "log") == 0) return zkl_log_main(argc - 1, argv + 1);
     CliOptions o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

@@ -36,8 +36,11 @@ bool is_log(const char* name) {
 std::string home_dir(WorkEnvLookup env) {
     const char* home = env("HOME");
     if (home && home[0] == '/') return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return "/tmp";
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return pw->pw_dir;
+    // No home at all: the folders cannot be made and each write says so; a shared folder such
+    // as /tmp would let another user put files in the tool's way.
+    return "/nonexistent";
 }
 
 // An XDG base folder: the variable when it holds an absolute path, else the default.

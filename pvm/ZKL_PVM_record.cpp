@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "model/pv_record.h"
 #include "model/registry_ids.h"
 #include "model/shared.h"
 #include "model/status.h"
@@ -35,39 +36,8 @@ bool ensure_record_dir(std::string* why) {
     return false;
 }
 
-void format_time(char* buffer, int hours, int minutes, int seconds) {
-    std::snprintf(buffer, 9, "%02d:%02d:%02d", hours, minutes, seconds);
-}
-
 void show_log_message(const std::string& text) {
     PVM_Set_Note(PVM_NOTE_LOG, text);
-}
-
-std::string record_header() {
-    std::string header = "TIME\t";
-    for (int ch = 1; ch <= 4; ++ch) header += "PV-CH" + std::to_string(ch) + "\t";
-    return header + "\n";
-}
-
-// Gives the hour's file its header when it has none: a new file, one a full disk left empty or
-// with part of the header, or one whose lines were written while its header could not be.
-// Lines already there are kept after it. 0, or -1 with the reason.
-int ensure_header(const std::string& path, std::string* why) {
-    const std::string header = record_header();
-    std::string content;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-            content.append(buffer, n);
-            if (content.size() >= header.size() && content.compare(0, header.size(), header) == 0)
-                break;  // the usual case: the header is there; the rest need not be read
-        }
-        std::fclose(f);
-    }
-    if (content.compare(0, header.size(), header) == 0) return 0;
-    if (header.compare(0, content.size(), content) == 0) content.clear();  // a cut header
-    return Write_Work_File(path.c_str(), header + content, why);
 }
 
 }  // namespace
@@ -79,54 +49,24 @@ std::string PVM_Record_Dir(void) {
 int Make_TIME_string(char* buffer) {
     int h = 0, m = 0, s = 0;
     GetSystemTime(&h, &m, &s);
-    format_time(buffer, h, m, s);
+    std::snprintf(buffer, 9, "%02d:%02d:%02d", h, m, s);
     return 0;
 }
 
 int Make_Record_print_title(const char* fileName) {
-    return Write_Work_File(fileName, record_header(), nullptr) < 0 ? -1 : 0;
+    return Write_Work_File(fileName, Record_Header(), nullptr) < 0 ? -1 : 0;
 }
 
 int PV_Record(int ok) {
     // One reading of the clock names the file and stamps the line, so both agree at the hour.
-    int month = 0, day = 0, year = 0, h = 0, m = 0, s = 0;
-    GetSystemDate(&month, &day, &year);
-    GetSystemTime(&h, &m, &s);
-    char name[64];
-    std::snprintf(name, sizeof name, "ZKL_PV_%04d-%02d-%02d_%02d.txt", year, month, day, h);
-    const std::string path = Record_Dir_Path() + "/" + name;
-
+    RecordTime t;
+    GetSystemDate(&t.month, &t.day, &t.year);
+    GetSystemTime(&t.hour, &t.minute, &t.second);
+    std::string pv[4];
+    for (int ch = 1; ch <= 4; ++ch) Get_String(ID_PVM_PV(ch), &pv[ch - 1]);
     std::string why;
-    if (!ensure_record_dir(&why)) {
+    if (Record_Append(Record_Dir_Path(), t, pv, ok != 0, &why) < 0) {
         show_log_message("PV log: " + why);
-        return -1;
-    }
-    if (ensure_header(path, &why) < 0) {
-        show_log_message("PV log: " + why);
-        return -1;
-    }
-    std::error_code ec;
-    const auto size_before = fs::file_size(path, ec);
-    FILE* f = std::fopen(path.c_str(), "a");
-    if (!f) {
-        show_log_message("PV log: cannot write " + path);
-        return -1;
-    }
-
-    char time_text[9];
-    format_time(time_text, h, m, s);
-    std::string line = std::string(time_text) + "\t";
-    for (int ch = 1; ch <= 4; ++ch) {
-        std::string pv;
-        Get_String(ID_PVM_PV(ch), &pv);
-        line += pv + "\t";
-    }
-    line += ok ? "OK\t\n" : "NG\t\n";
-    const bool written = std::fputs(line.c_str(), f) >= 0;
-    if (std::fclose(f) != 0 || !written) {
-        // A line cut short would run into the next one: the file goes back to its last line.
-        if (!ec) fs::resize_file(path, size_before, ec);
-        show_log_message("PV log: cannot write " + path);
         return -1;
     }
     show_log_message("");

@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev  # libFuzzer for the fuzz targets the test run exercises
   fonts-noto-cjk  # Noto Sans CJK TC and SC: Traditional and Simplified glyph forms of the panels
   dpkg-dev lintian desktop-file-utils appstream  # the .deb: shlibdeps, and its checks
+  libmosquitto-dev mosquitto mosquitto-clients  # zkl log publishes over MQTT; its tests run a broker
 )
 
 missing=()
