@@ -1,11 +1,10 @@
 #include "bus/ZKL_BUS.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "bus/ZKL_BUS_panel.h"
+#include "model/pv_record.h"
 #include "model/pv_values.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
@@ -21,6 +20,7 @@ constexpr double kTurnGap = 0.02;   // between two modules' turns: events get th
 constexpr double kRoundMin = 0.75;  // a round takes at least this, as the PV monitor's cycle
 double gvRound_Start = 0;
 void (*gOpen_Module_F)(int) = nullptr;  // wiring, set at start-up
+std::string gvBus_Record_Error;         // why the last record line could not be written
 
 void set_cell(int row, int column, const std::string& text, int colour) {
     SetTableCellVal(gvZKL_BUS, BUS_TABLE, MakePoint(column, row), text.c_str());
@@ -55,35 +55,26 @@ void show_note(void) {
         if (!m.ok && note.empty() && m.turns > 0)
             note = "Address " + std::to_string(m.address) + ": " + m.why;
     }
+    if (note.empty()) note = gvBus_Record_Error;
     SetCtrlVal(gvZKL_BUS, BUS_NOTE, note.c_str());
 }
 
-// A module's complete turn as one line of its hour's record file, the PV monitor's format.
+// A module's turn as one line of its hour's record file, in the PV monitor's format; the
+// first failure to write is shown in the note.
 void record(const Bus_Module& m) {
-    int month = 0, day = 0, year = 0, h = 0, mi = 0, s = 0;
-    GetSystemDate(&month, &day, &year);
-    GetSystemTime(&h, &mi, &s);
-    const std::string dir = Bus_Record_Dir(m.address);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    char name[64];
-    std::snprintf(name, sizeof name, "/ZKL_PV_%04d-%02d-%02d_%02d.txt", year, month, day, h);
-    const std::string path = dir + name;
-    const bool fresh = !std::filesystem::exists(path, ec);
-    std::FILE* f = std::fopen(path.c_str(), "a");
-    if (!f) {
-        SetCtrlVal(gvZKL_BUS, BUS_NOTE, ("PV log: cannot write " + path).c_str());
-        return;
-    }
-    if (fresh) std::fputs("TIME\tPV-CH1\tPV-CH2\tPV-CH3\tPV-CH4\t\n", f);
-    std::fprintf(f, "%02d:%02d:%02d\t", h, mi, s);
+    RecordTime t;
+    GetSystemDate(&t.month, &t.day, &t.year);
+    GetSystemTime(&t.hour, &t.minute, &t.second);
+    std::string pv[4];
     for (int ch = 0; ch < 4; ++ch) {
-        std::string text = "RxNG";
-        if (m.pv_read[ch] && m.dp_known) Make_PV_text(m.pv[ch], m.dp[ch], &text);
-        std::fprintf(f, "%s\t", text.c_str());
+        pv[ch] = "RxNG";
+        if (m.pv_read[ch] && m.dp_known) Make_PV_text(m.pv[ch], m.dp[ch], &pv[ch]);
     }
-    std::fputs(m.ok ? "OK\t\n" : "NG\t\n", f);
-    std::fclose(f);
+    std::string why;
+    if (Record_Append(Bus_Record_Dir(m.address), t, pv, m.ok, &why) < 0)
+        gvBus_Record_Error = "PV log: " + why;
+    else
+        gvBus_Record_Error.clear();
 }
 
 bool same_modules(const std::vector<Bus_Module>& modules) {
@@ -111,6 +102,7 @@ void Bus_Reset_State(void) {
     gvBus_Queue = Bus_Queue();
     gvBus_Log_On = 1;
     gvRound_Start = 0;
+    gvBus_Record_Error.clear();
 }
 
 void Bus_On_Open_Module(void (*open)(int address)) {

@@ -209,8 +209,16 @@ TEST_F(SurveyTest, BusViewWatchesEveryModuleAndOpensOne) {
     for (int a : {3, 8, 12}) {
         const std::string dir = Bus_Record_Dir(a);
         ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-        EXPECT_FALSE(std::filesystem::is_empty(dir)) << dir;
+        ASSERT_FALSE(std::filesystem::is_empty(dir)) << dir;
     }
+    const auto file = std::filesystem::directory_iterator(Bus_Record_Dir(3))->path();
+    EXPECT_EQ(file.filename().string().rfind("ZKL_PV_", 0), 0u) << file;
+    const std::string lines = wd.read(file.string());
+    EXPECT_EQ(lines.rfind("TIME\tPV-CH1\tPV-CH2\tPV-CH3\tPV-CH4\t\n", 0), 0u) << lines;
+    EXPECT_NE(lines.find("\t25.1\t25.0\t25.0\t25.0\tOK\t\n"), std::string::npos) << lines;
+    const std::string silent =
+        wd.read(std::filesystem::directory_iterator(Bus_Record_Dir(8))->path().string());
+    EXPECT_NE(silent.find("\tRxNG\tRxNG\tRxNG\tRxNG\tNG\t\n"), std::string::npos) << silent;
 
     // Opening row 3: the PV monitor at address 12, the bus view no longer polling.
     int result = 0;
