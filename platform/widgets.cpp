@@ -11,9 +11,8 @@
 #include <cmath>
 
 namespace {
-// 0 fires on every pass of the loop: for a tick that waits for the serial line in any case, so
-// that its next one follows at once; a quick tick at 0 would keep the loop busy.
-constexpr double kMinInterval = 0.0;
+// The shortest interval a timer accepts; 0 would make Qt fire on every pass of the loop.
+constexpr double kMinInterval = 0.001;
 // Decimals a decimal numeric holds at least, whatever it shows: more than any value from the
 // module has, few enough that a float passed as a double holds what it was meant to be.
 constexpr int kHeldDecimals = 6;
@@ -34,7 +33,7 @@ ZTimer::ZTimer(QWidget* parent) : QWidget(parent) {
 
 void ZTimer::setInterval(double seconds) {
     interval_ = std::isfinite(seconds) ? std::max(seconds, kMinInterval) : 1.0;
-    timer_.setInterval(static_cast<int>(std::lround(interval_ * 1000.0)));
+    timer_.setInterval(static_cast<int>(std::max<long>(1, std::lround(interval_ * 1000.0))));
     if (enabled_) timer_.start();
 }
 

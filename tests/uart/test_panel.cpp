@@ -41,10 +41,9 @@ TEST_F(CommuTest, PanelRingsRangesAndStartValues) {
     EXPECT_EQ(Status(), "---");
     EXPECT_EQ(Attr(COMMU_SCAN_TIMER, ATTR_ENABLED), 0);
     EXPECT_EQ(Attr(COMMU_SCAN_IND, ATTR_VISIBLE), 0);
-    // Each scan step waits for the line anyway; the next one follows it at once.
-    double interval = -1;
+    double interval = 0;
     GetCtrlAttribute(gvCommu, COMMU_SCAN_TIMER, ATTR_INTERVAL, &interval);
-    EXPECT_EQ(interval, 0.0);
+    EXPECT_GT(interval, 0.0);
 }
 
 TEST_F(CommuTest, EveryControlHasAnAccessibleNameAndThePanelFitsTheScreen) {
