@@ -11,6 +11,7 @@
 #include "app/Menu.h"
 #include "app/main.h"
 #include "app/start_options.h"
+#include "platform/com_map_system.h"
 #include "platform/quit_signals.h"
 #include "platform/ui.h"
 #include "platform/work_dirs.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
         std::fputs(Work_Dirs_Text(Work_Dirs_For(programDir, writable, env)).c_str(), stdout);
         return 0;
     }
+    ComPrefetchSystemPorts();  // the port list is ready when the panel needs it
     std::string why;
     if (Work_Dirs_Setup(programDir, &why) < 0)
         std::fprintf(stderr, "zkl-config: %s\n", why.c_str());

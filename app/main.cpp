@@ -7,6 +7,7 @@
 #include "app/CFG_nav.h"
 #include "app/Menu.h"
 #include "app/panel_check.h"
+#include "bus/ZKL_BUS.h"
 #include "cfg/ZKL_CFG.h"
 #include "cfg/ZKL_CFG_pages.h"
 #include "modbus/Modbus.h"
@@ -41,12 +42,25 @@ int part_missing(const char* name, const std::string& part, int result) {
     return result;
 }
 
+// A row opened in the bus view: that address becomes the slave of every transaction, and the
+// PV monitor takes it over as after a direct connection.
+void open_bus_module(int address) {
+    gvID = address;
+    SetCtrlVal(gvCommu, COMMU_ADDR, address);
+    Hand_over_to_PVM();
+}
+
+void open_bus_view(const std::vector<Bus_Module>& modules) {
+    Bus_View_Open(modules);
+}
+
 }  // namespace
 
 void Reset_Tool_State(void) {
     Reset_Shared_State();
     UART_Reset_State();
     PVM_Reset_State();
+    Bus_Reset_State();
     for (int page = 0; page < CFG_PAGES; ++page) CFG_Page_info(page)->reset();
     Snap_Reset_State();
 }
@@ -61,6 +75,9 @@ int Load_First_Panels(void) {
     RegisterPanelCallback("ZKL_PVM_F", ZKL_PVM_F);
     UART_register_callbacks();
     UART_On_Hand_over(PVM_Take_over);
+    UART_On_Bus_View(open_bus_view);
+    Bus_register_callbacks();
+    Bus_On_Open_Module(open_bus_module);
     PVM_register_callbacks();
     CFG_register_callbacks();
     CFG_nav_register_callbacks();

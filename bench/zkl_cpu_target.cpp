@@ -21,6 +21,7 @@
 #include "app/main.h"
 #include "modbus/Modbus.h"
 #include "model/shared.h"
+#include "platform/com_map_system.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"
 #include "platform/work_dirs.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     const bool startup = std::strcmp(mode, "startup") == 0;
     if (startup) {
         // As the program's entry does it.
+        ComPrefetchSystemPorts();
         std::string why;
         Work_Dirs_Setup(self.parent_path().string(), &why);
     }

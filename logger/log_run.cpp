@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -149,6 +150,20 @@ int Logger::find_modules() {
     }
     SetComTime(gvCOM, kPortTimeout);
     const std::string base = o_.records.empty() ? Record_Dir_Path() : o_.records;
+    std::vector<std::string> keys;
+    for (const Bus_Module& m : bus_.modules) keys.push_back(Log_Module_Key(m));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        // Two modules with one serial number (both unset at the factory, or copied) would mix
+        // their readings on one topic: each goes by its address instead.
+        const auto same = std::count(keys.begin(), keys.end(), keys[i]);
+        const std::string address = std::to_string(bus_.modules[i].address);
+        if (same > 1 && keys[i] != address) {
+            Log_Say(LOG_SAY_WARNING, "module " + address + " shares its serial number " +
+                                         bus_.modules[i].serial +
+                                         " with another module: its topics go by its address");
+            bus_.modules[i].serial.clear();
+        }
+    }
     for (const Bus_Module& m : bus_.modules) {
         LogModule lm;
         lm.key = Log_Module_Key(m);

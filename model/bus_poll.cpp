@@ -29,8 +29,10 @@ int Bus_Survey_Address(int address, double timeout, Bus_Module* found) {
     // A port that is not open (or has gone) refuses its time-out: nothing to survey.
     const int port = SetComTime(gvCOM, timeout);
     if (port < 0) return port;
-    // A late answer is over within a fraction of the short time-out.
-    Mobus_Set_Quiet_Seconds(std::max(0.005, timeout / 4));
+    // No quiet time after a silent address: nobody was there to answer late. A late answer of
+    // a slow module is flushed before the next request, or refused there by the answer check
+    // (it names another slave), so it is never taken for another address's.
+    Mobus_Set_Quiet_Seconds(0);
     int value = 0;
     // No pause: the answer is read as soon as it is complete.
     int r = Mobus_RW_datas(address, MB_READ_HOLDING, REG_VERSION, 1, 0.0f, &value);

@@ -38,10 +38,14 @@ int write_in_place(const char* name, const std::string& content, std::string* wh
     return err ? write_failed(name, err, why) : 0;
 }
 
+}  // namespace
+
 // The new content goes to a temporary file beside the old one and replaces it by a rename, so a
 // full disk or a crash leaves the old content or the new, never a file cut short. A symbolic
 // link is followed, so the file it names is the one replaced.
-int write_replacing(const char* name, const std::string& content, bool sync, std::string* why) {
+namespace {
+
+int replace_file(const char* name, const std::string& content, bool sync, std::string* why) {
     std::error_code ec;
     const std::string shown = Work_File_Path(name);  // the name, or its path in the user's folders
     std::filesystem::path target(shown);
@@ -73,20 +77,19 @@ int write_replacing(const char* name, const std::string& content, bool sync, std
 }  // namespace
 
 int Write_Work_File(const char* name, const std::string& content, std::string* why) {
-    return write_replacing(name, content, true, why);
+    return replace_file(name, content, true, why);
 }
 
 int Write_Work_File_Unsynced(const char* name, const std::string& content, std::string* why) {
-    return write_replacing(name, content, false, why);
+    return replace_file(name, content, false, why);
 }
 
-int Sync_Work_File(const char* name, std::string* why) {
-    const std::string path = Work_File_Path(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return write_failed(path.c_str(), errno, why);
-    int err = ::fsync(fd) != 0 ? errno : 0;
-    if (::close(fd) != 0 && !err) err = errno;
-    return err ? write_failed(path.c_str(), err, why) : 0;
+int Sync_Work_File(const char* name) {
+    const int fd = ::open(Work_File_Path(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int r = ::fsync(fd);
+    ::close(fd);
+    return r == 0 ? 0 : -1;
 }
 
 int Read_Work_Lines(const char* name, std::vector<std::string>* lines) {

@@ -4,6 +4,7 @@
 #include <QSerialPortInfo>
 #include <algorithm>
 #include <fstream>
+#include <future>
 
 #include "platform/serial_path.h"
 
@@ -42,8 +43,9 @@ void ComSetSystemPortSource(SystemPortSource source) {
     gvSystemPortSource = source;
 }
 
-std::vector<SystemSerialPort> ComSystemPorts() {
-    if (gvSystemPortSource) return gvSystemPortSource();
+namespace {
+
+std::vector<SystemSerialPort> list_system_ports() {
     std::vector<SystemSerialPort> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         if (!real_port(info)) continue;
@@ -59,4 +61,21 @@ std::vector<SystemSerialPort> ComSystemPorts() {
         return a.device < b.device;
     });
     return ports;
+}
+
+std::future<std::vector<SystemSerialPort>> gvPrefetched;
+
+}  // namespace
+
+void ComPrefetchSystemPorts() {
+    if (!gvPrefetched.valid()) gvPrefetched = std::async(std::launch::async, list_system_ports);
+}
+
+std::vector<SystemSerialPort> ComSystemPorts() {
+    if (gvPrefetched.valid()) {
+        std::vector<SystemSerialPort> early = gvPrefetched.get();
+        if (!gvSystemPortSource) return early;
+    }
+    if (gvSystemPortSource) return gvSystemPortSource();
+    return list_system_ports();
 }

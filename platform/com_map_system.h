@@ -17,6 +17,9 @@ struct SystemSerialPort {
 
 // The ports QSerialPortInfo lists that have hardware behind them, ordered by device path.
 std::vector<SystemSerialPort> ComSystemPorts();
+// Starts the system's listing on a thread of its own, to be taken by the next ComSystemPorts:
+// the program's start lists the ports while the windowing system and the panels come up.
+void ComPrefetchSystemPorts();
 // Where ComSystemPorts gets its list from now on: a fixed list in place of the system's (the
 // system's listing walks udev and /sys, milliseconds a call); nullptr restores the system's.
 using SystemPortSource = std::vector<SystemSerialPort> (*)();

@@ -42,6 +42,9 @@ enum {
     EVENT_KEYPRESS = 5,
     EVENT_CLOSE = 6,
     EVENT_TIMER_TICK = 7,
+    // A double click on a table cell, or Enter on the table: open what the row stands for
+    // (eventData1 row, eventData2 column, from 1).
+    EVENT_LEFT_DOUBLE_CLICK = 8,
 };
 
 // Key codes in eventData1 of EVENT_KEYPRESS.
@@ -201,6 +204,8 @@ int GetTableCellVal(int panel, int control, Point cell, float* value);
 int GetTableCellVal(int panel, int control, Point cell, std::string* value);
 int SetTableCellAttribute(int panel, int control, Point cell, int attribute, int value);
 int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int* value);
+// The row of the current cell, from 1; 0 when none.
+int GetTableCurrentRow(int panel, int control, int* row);
 
 int SetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute, const char* value);
 int GetTabPageAttribute(int panel, int tabControl, int pageIndex, int attribute,

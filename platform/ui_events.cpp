@@ -96,6 +96,12 @@ bool KeyEvent(QObject* obj, QKeyEvent* ke) {
             auto* list = qobject_cast<QListWidget*>(control);
             if (list && list->currentItem() && obj == list)
                 UiDeliverCtrlEvent(control, EVENT_COMMIT, 0, 0);
+            // Enter on a table opens the current row, as a double click does.
+            auto* table = qobject_cast<QTableWidget*>(control);
+            if (table && obj == table && table->currentRow() >= 0 &&
+                table->editTriggers() == QAbstractItemView::NoEditTriggers)
+                UiDeliverCtrlEvent(control, EVENT_LEFT_DOUBLE_CLICK, table->currentRow() + 1,
+                                   table->currentColumn() + 1);
         }
         return false;
     }
@@ -237,6 +243,9 @@ void WireControl(QWidget* w) {
             UiDeliverCtrlEvent(w, EVENT_COMMIT, row + 1, column + 1);
         };
         QObject::connect(t, &QTableWidget::cellClicked, t, cell);
+        QObject::connect(t, &QTableWidget::cellDoubleClicked, t, [w](int row, int column) {
+            UiDeliverCtrlEvent(w, EVENT_LEFT_DOUBLE_CLICK, row + 1, column + 1);
+        });
         // Program-set cells run under a QSignalBlocker, so this is a user's edit.
         QObject::connect(t, &QTableWidget::itemChanged, t,
                          [cell](QTableWidgetItem* item) { cell(item->row(), item->column()); });

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -42,6 +43,15 @@ class PanelLoader : public QUiLoader {
         w->setObjectName(name);
         return w;
     }
+    // Qt's reader goes on with a layout it could not make and crashes on it: a plain one stands
+    // in, and the load is refused afterwards with the class named.
+    QLayout* createLayout(const QString& className, QObject* parent, const QString& name) override {
+        QLayout* l = QUiLoader::createLayout(className, parent, name);
+        if (l) return l;
+        if (unknownLayout.isEmpty()) unknownLayout = className.isEmpty() ? "(none)" : className;
+        return QUiLoader::createLayout("QVBoxLayout", parent, name);
+    }
+    QString unknownLayout;
 };
 
 int Fail(int code, const QString& text) {
@@ -221,6 +231,12 @@ int LoadPanel(int parent, const char* path, int panelResourceId) {
         const QString why =
             loader.errorString().isEmpty() ? "not a panel file" : loader.errorString();
         return Fail(UIE_LOAD_FAILED, QString("LoadPanel %1: %2").arg(file, why));
+    }
+    if (!loader.unknownLayout.isEmpty()) {
+        delete root;
+        return Fail(
+            UIE_LOAD_FAILED,
+            QString("LoadPanel %1: unknown layout class \"%2\"").arg(file, loader.unknownLayout));
     }
     if (root->property("ctrl").toInt() != panelResourceId) {
         delete root;

@@ -155,3 +155,11 @@ int GetTableCellAttribute(int panel, int control, Point cell, int attribute, int
     if (value) *value = v;
     return 0;
 }
+
+int GetTableCurrentRow(int panel, int control, int* row) {
+    int status = 0;
+    auto* table = qobject_cast<QTableWidget*>(UiFindControl(panel, control, &status));
+    if (!table) return status < 0 ? status : UIE_TYPE_MISMATCH;
+    *row = table->currentRow() + 1;
+    return 0;
+}

@@ -136,6 +136,45 @@ written=$( (find /usr/bin /usr/share/zkl-config -newer "$stamp" ! -type d
   find /usr -maxdepth 1 -newer "$stamp") 2>/dev/null | head -n 5)
 [ -z "$written" ] || fail "written under /usr at run time: $written"
 
+# The logger as its service runs it: the unit's own command line, as its user zkl-log (in the
+# dialout group), on a port only root and dialout may open, publishing to a broker on this
+# machine that a subscriber watches.
+unit=/usr/lib/systemd/system/zkl-log@.service
+[ -f "$unit" ] && [ -f /usr/lib/sysusers.d/zkl-log.conf ] && [ -f /etc/zkl-config/logger.conf ] ||
+  fail "the logger's unit, user or settings file is not installed"
+id -nG zkl-log | tr ' ' '\n' | grep -qx dialout || fail "zkl-log is not in the dialout group"
+if command -v mosquitto >/dev/null && command -v mosquitto_sub >/dev/null; then
+  lg=$(mktemp -d /tmp/zkl-package-log.XXXXXX)
+  chmod 755 "$lg"
+  zkl-sim --link "$lg/ttyLOG" --addr 4 --no-thermal >"$lg/sim.out" &
+  log_sim=$!
+  for _ in $(seq 100); do grep -q "^zkl-sim ready" "$lg/sim.out" 2>/dev/null && break; sleep 0.1; done
+  pty=$(readlink "$lg/ttyLOG")
+  chgrp dialout "$pty" && chmod 660 "$pty"
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  printf 'listener %s 127.0.0.1\nallow_anonymous true\nuser root\n' "$port" >"$lg/broker.conf"
+  mosquitto -c "$lg/broker.conf" >"$lg/broker.log" 2>&1 &
+  broker=$!
+  sleep 0.5
+  mosquitto_sub -h 127.0.0.1 -p "$port" -t 'zkl/#' -v -C 5 >"$lg/sub.txt" &
+  sub=$!
+  sleep 0.3
+  printf 'addr = 4\nmqtt = 127.0.0.1:%s\n' "$port" >"$lg/logger.conf"
+  state=/var/lib/zkl-log/package-test
+  mkdir -p "$state" && chown zkl-log:zkl-log "$state"
+  cmd=$(sed -n 's/^ExecStart=//p' "$unit" | sed -e "s#/dev/%I#$lg/ttyLOG#" \
+    -e "s#\${STATE_DIRECTORY}#$state#g" -e "s#/etc/zkl-config/logger.conf#$lg/logger.conf#")
+  # shellcheck disable=SC2086
+  setpriv --reuid=zkl-log --regid=zkl-log --init-groups env -i HOME="$state" $cmd --count 2 \
+    >"$lg/logger.out" 2>&1 || { cat "$lg/logger.out"; fail "the service's command line failed"; }
+  for _ in $(seq 50); do kill -0 "$sub" 2>/dev/null || break; sleep 0.1; done
+  grep -q '^zkl/19-01-10-123/ch1 {"time":' "$lg/sub.txt" || { cat "$lg/sub.txt" "$lg/logger.out"; fail "no reading at the subscriber"; }
+  [ "$(find "$state/Record" -name 'ZKL_PV_*.txt' -user zkl-log | wc -l)" -ge 1 ] || fail "no record file of zkl-log"
+  kill "$sub" "$broker" "$log_sim" 2>/dev/null || true
+  wait "$broker" "$log_sim" 2>/dev/null || true
+  rm -rf "$lg" "$state"
+fi
+
 # Upgrading and removing leave the user's files as they are. The upgrade is the same package
 # under the next version, repacked.
 before=$(cd "$home" && find .config .local -type f -exec md5sum {} + | sort)
@@ -150,4 +189,4 @@ apt_quiet remove zkl-config || fail "apt remove"
 after=$(cd "$home" && find .config .local -type f -exec md5sum {} + | sort)
 [ "$before" = "$after" ] || fail "the user's files changed on upgrade or removal"
 rm -f "$stamp"
-echo "package-test: OK ($(basename "$deb"): installed, run as $user against zkl-sim, records in ~/.local/share/zkl-config/Record, upgraded, removed)"
+echo "package-test: OK ($(basename "$deb"): installed, run as $user against zkl-sim, records in ~/.local/share/zkl-config/Record, the logger's service command as zkl-log, upgraded, removed)"

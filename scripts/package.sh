@@ -10,7 +10,7 @@ scripts/setup.sh
 dir=${ZKL_BUILD_DIR:-build}
 out=${ZKL_PACKAGE_DIR:-$PWD}
 # Only the programs and the installed files are built for the package; the tests need not be.
-ZKL_TARGETS="zkl-config zkl-sim zkl_package_files" scripts/build.sh -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+ZKL_TARGETS="zkl-config zkl-sim zkl zkl_package_files" scripts/build.sh -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 rm -rf "$dir/_CPack_Packages"
 (cd "$dir" && cpack -G DEB -B "$out" >/dev/null)
 rm -rf "$out/_CPack_Packages"

@@ -53,8 +53,5 @@ bool uart_probe_port(int n);
 // Scan indicator: the step of the combination under test, or hidden.
 void uart_show_scan_step(void);
 void uart_hide_scan_indicator(void);
-// Back to idle after a scan: timer off, scan-type ring and connect button usable again, and the
-// line settings of its last step in "Com_Stat_Used.txt" on the disk.
+// Back to idle after a scan: timer off, scan-type ring and connect button usable again.
 void uart_end_scan(void);
-// Whether the scan timer runs, that is a scan steps through its combinations.
-bool uart_scan_running(void);

@@ -79,9 +79,7 @@ void uart_hide_scan_indicator(void) {
 
 void uart_end_scan(void) {
     SetCtrlAttribute(gvCommu, COMMU_SCAN_TIMER, ATTR_ENABLED, 0);
-    // The steps wrote the file without waiting for the disk. A failure here leaves the content
-    // written, only not yet on the disk; the write itself reported its own failure.
-    Sync_Work_File("Com_Stat_Used.txt", nullptr);
+    Sync_Work_File("Com_Stat_Used.txt");  // the steps wrote it without waiting for the disk
     SetCtrlAttribute(gvCommu, COMMU_SCAN_TYPE, ATTR_DIMMED, 0);
     SetCtrlAttribute(gvCommu, COMMU_CONNECT, ATTR_DIMMED, 0);
     uart_hide_scan_indicator();
@@ -108,14 +106,10 @@ int T_Scan_COM_F(int, int, int event, void*, int, int) {
     return 0;
 }
 
-bool uart_scan_running(void) {
-    int running = 0;
-    return GetCtrlAttribute(gvCommu, COMMU_SCAN_TIMER, ATTR_ENABLED, &running) >= 0 && running;
-}
-
 void Stop_Scan_on_Esc(void) {
     if (Stop_Survey_on_Esc()) return;
-    if (!uart_scan_running()) return;
+    int running = 0;
+    if (GetCtrlAttribute(gvCommu, COMMU_SCAN_TIMER, ATTR_ENABLED, &running) < 0 || !running) return;
     Set_COM_PORT_on_off(0);
     uart_end_scan();
     Set_COM_PORT_on_off(1);

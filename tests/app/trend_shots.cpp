@@ -130,8 +130,7 @@ int main(int argc, char** argv) {
         int button;
     } clicks[] = {{3, PVM_TREND_MARK_A}, {33, PVM_TREND_MARK_B}, {15, 0}};
     for (const auto& c : clicks) {
-        QTest::mouseClick(chart, Qt::LeftButton, {},
-                          QPoint(chart->xAt(at(14, 10, c.second)), y));
+        QTest::mouseClick(chart, Qt::LeftButton, {}, QPoint(chart->xAt(at(14, 10, c.second)), y));
         if (c.button) commit(c.button);
     }
     run_for(0.5);
@@ -144,8 +143,7 @@ int main(int argc, char** argv) {
                     .toString("hh:mm:ss")
                     .toUtf8()
                     .constData(),
-                chart->cursorText().toUtf8().constData(),
-                chart->markerText().toUtf8().constData());
+                chart->cursorText().toUtf8().constData(), chart->markerText().toUtf8().constData());
     ok = shoot(gvZKL_PVM, out + "/pvm-history-zoom.png") && ok;
 
     // The export of what is shown, and the file read back.

@@ -111,6 +111,19 @@ TEST_F(BusLine, SurveyFindsExactlyTheModulesWithTheirIdentity) {
     EXPECT_GT(ClockNow() - t0, 0.9);  // the port's own 1.0 s again
 }
 
+TEST_F(BusLine, LateAnswerIsNeverTakenForTheNextAddress) {
+    auto slow = Add(4);
+    zklsim::Faults late;
+    late.delay = -1;
+    late.delaySeconds = 0.06;  // past the survey's time-out
+    slow->setFaults(late);
+    Add(6);
+    Open();
+    const std::vector<Bus_Module> found = Survey();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].address, 6);
+}
+
 TEST_F(BusLine, SurveyOnAClosedPortReportsThePort) {
     Add(1);
     gvCOM = kPort;  // never opened

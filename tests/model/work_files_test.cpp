@@ -45,11 +45,9 @@ TEST(WorkFiles, FullDiskKeepsTheOldContent) {
             EXPECT_EQ(write("ZKL_ID_BAUD_RTU.txt", "17\n3\n2\n", &why), 0);
             EXPECT_EQ(wd.read("ZKL_ID_BAUD_RTU.txt"), "17\n3\n2\n");
             EXPECT_FALSE(wd.exists("ZKL_ID_BAUD_RTU.txt.tmp"));
-            EXPECT_EQ(Sync_Work_File("ZKL_ID_BAUD_RTU.txt", &why), 0);
+            EXPECT_EQ(Sync_Work_File("ZKL_ID_BAUD_RTU.txt"), 0);
         }
-    std::string why;
-    EXPECT_LT(Sync_Work_File("Com_Stat_Used.txt", &why), 0);
-    EXPECT_EQ(why, "Cannot write Com_Stat_Used.txt: No such file or directory");
+    EXPECT_LT(Sync_Work_File("Com_Stat_Used.txt"), 0);
 }
 
 TEST(WorkFiles, FolderInThePlaceOfTheFileIsReported) {

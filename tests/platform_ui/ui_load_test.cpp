@@ -60,6 +60,13 @@ TEST(UiLoad, FaultyPanelFilesFailWithTheirReason) {
         {"missing.uir", "", 1, UIE_LOAD_FAILED, {"../ui/missing.uir", "No such file"}},
         {"junk.uir", "this is not a panel", 1, UIE_LOAD_FAILED, {"junk.uir"}},
         {"other.uir", Panel("", ""), 2, UIE_LOAD_FAILED, {"other.uir", "panel 2"}},
+        // Qt's reader carries on past a layout it cannot make, into a crash.
+        {"layout.uir",
+         Panel("", "<layout class=\"QVBoxLayhut\" name=\"l\"><item>" + Button(2, "Ctrl_F") +
+                       "</item></layout>"),
+         1,
+         UIE_LOAD_FAILED,
+         {"layout.uir", "layout", "\"QVBoxLayhut\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -238,3 +238,22 @@ TEST_F(PvmTrendTest, ExportWithoutLoggingTakesTheReadingsOfThisRun) {
     Trend()->zoomTo(at(13, 59, 0), at(14, 1, 0));
     EXPECT_EQ(PVM_Trend_Export(&path, &why), 2) << why;
 }
+
+// The day and span rings follow the language chosen on the menu bar, and keep their choice.
+TEST_F(PvmTrendTest, DayAndSpanRingsFollowTheLanguage) {
+    choose(0, 1);
+    auto label = [](int control) {
+        int index = 0;
+        std::string text;
+        GetCtrlIndex(gvZKL_PVM, control, &index);
+        GetLabelFromIndex(gvZKL_PVM, control, index, &text);
+        return text;
+    };
+    EXPECT_EQ(label(PVM_TREND_DAY), "Today");
+    EXPECT_EQ(label(PVM_TREND_SPAN), "1 h");
+    CallMenuCallback(gvMenu_PVM, PVM_MENU_TRAD_CHINESE);
+    EXPECT_EQ(label(PVM_TREND_DAY), "今天");
+    EXPECT_EQ(label(PVM_TREND_SPAN), "1小時");
+    CallMenuCallback(gvMenu_PVM, PVM_MENU_ENGLISH);
+    EXPECT_EQ(label(PVM_TREND_SPAN), "1 h");
+}

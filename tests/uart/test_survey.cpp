@@ -5,16 +5,23 @@
 
 #include <QTest>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bus/ZKL_BUS.h"
+#include "bus/ZKL_BUS_panel.h"
 #include "modbus/Modbus.h"
 #include "model/bus_poll.h"
+#include "model/model.h"
+#include "model/pv_values.h"
+#include "model/registry_ids.h"
 #include "model/shared.h"
 #include "platform/clock.h"
 #include "platform/rs232.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"
+#include "pvm/ZKL_PVM_panel.h"
 #include "tests/support/tool_state.h"
 #include "tests/uart/uart_fixture.h"
 #include "uart/UART.h"
@@ -148,6 +155,91 @@ TEST_F(SurveyTest, FastScanFindsTheModuleAtTheSameCombinationInLessTime) {
         ClockSetVirtual(true);
     }
     EXPECT_LT(took[1] * 10, took[0]) << took[0] << " s against " << took[1] << " s";
+}
+
+std::string Cell(int column, int row) {
+    std::string text;
+    GetTableCellVal(gvZKL_BUS, BUS_TABLE, MakePoint(column, row), &text);
+    return text;
+}
+
+void Ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+        int result = 0;
+        CallCtrlCallback(gvZKL_BUS, BUS_TIMER, EVENT_TIMER_TICK, 0, 0, &result);
+    }
+}
+
+TEST_F(SurveyTest, BusViewWatchesEveryModuleAndOpensOne) {
+    LoadPanels();
+    auto bus = UseLine({3, 8, 12});
+    bus->at(3)->setPv(1, 251);
+    bus->at(8)->setOpenInput(2, true);
+    bus->at(12)->setPv(4, static_cast<uint16_t>(-75));
+    Click(COMMU_SURVEY);
+    RunSurvey(1000);
+    ASSERT_EQ(Attr(COMMU_BUS_VIEW, ATTR_DIMMED), 0);
+    Click(COMMU_BUS_VIEW);
+    ASSERT_GT(gvZKL_BUS, 0);
+    EXPECT_TRUE(PanelIsVisible(gvZKL_BUS));
+    Ticks(3);
+    EXPECT_EQ(Cell(BUS_COL_ADDR, 1), "3");
+    EXPECT_EQ(Cell(BUS_COL_SN, 2), "19-01-10 #108");
+    EXPECT_EQ(Cell(BUS_COL_PV1, 1), "25.1");
+    EXPECT_EQ(Cell(BUS_COL_PV1 + 3, 3), "-7.5");
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(Cell(BUS_COL_STATUS, row), "OK") << row;
+    std::string open_text;
+    Make_PV_text(32767, 1, &open_text);
+    EXPECT_EQ(Cell(BUS_COL_PV1 + 1, 2), open_text);
+
+    // One silent: NG on its own row only; the others keep answering; back by itself.
+    bus->at(8)->setSilent(true);
+    Ticks(3);
+    EXPECT_EQ(Cell(BUS_COL_STATUS, 2), "NG");
+    for (int i = 0; i < 10; ++i) {
+        Ticks(1);
+        EXPECT_EQ(Cell(BUS_COL_STATUS, 1), "OK");
+        EXPECT_EQ(Cell(BUS_COL_STATUS, 3), "OK");
+    }
+    bus->at(8)->setSilent(false);
+    Ticks(3 * (kBus_Max_Skip + 2));
+    EXPECT_EQ(Cell(BUS_COL_STATUS, 2), "OK");
+
+    // Records per module, in the hourly files of the record folder.
+    for (int a : {3, 8, 12}) {
+        const std::string dir = Bus_Record_Dir(a);
+        ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+        ASSERT_FALSE(std::filesystem::is_empty(dir)) << dir;
+    }
+    const auto file = std::filesystem::directory_iterator(Bus_Record_Dir(3))->path();
+    EXPECT_EQ(file.filename().string().rfind("ZKL_PV_", 0), 0u) << file;
+    const std::string lines = wd.read(file.string());
+    EXPECT_EQ(lines.rfind("TIME\tPV-CH1\tPV-CH2\tPV-CH3\tPV-CH4\t\n", 0), 0u) << lines;
+    EXPECT_NE(lines.find("\t25.1\t25.0\t25.0\t25.0\tOK\t\n"), std::string::npos) << lines;
+    const std::string silent =
+        wd.read(std::filesystem::directory_iterator(Bus_Record_Dir(8))->path().string());
+    EXPECT_NE(silent.find("\tRxNG\tRxNG\tRxNG\tRxNG\tNG\t\n"), std::string::npos) << silent;
+
+    // Opening row 3: the PV monitor at address 12, the bus view no longer polling.
+    int result = 0;
+    CallCtrlCallback(gvZKL_BUS, BUS_TABLE, EVENT_LEFT_DOUBLE_CLICK, 3, 1, &result);
+    EXPECT_EQ(gvID, 12);
+    EXPECT_FALSE(PanelIsVisible(gvZKL_BUS));
+    EXPECT_TRUE(PanelIsVisible(gvZKL_PVM));
+    int polling = 1;
+    GetCtrlAttribute(gvZKL_BUS, BUS_TIMER, ATTR_ENABLED, &polling);
+    EXPECT_EQ(polling, 0);
+    const size_t heard3 = bus->at(3)->requestsHeard();
+    for (int i = 0; i < 8; ++i)
+        CallCtrlCallback(gvZKL_PVM, PVM_TIMER, EVENT_TIMER_TICK, 0, 0, &result);
+    EXPECT_EQ(bus->at(3)->requestsHeard(), heard3);  // only address 12 is asked
+    std::string pv;
+    Get_String(ID_PVM_PV(4), &pv);
+    EXPECT_EQ(pv, "-7.5");
+    // Back: the bus view resumes with its rows.
+    Bus_View_Open(UART_Survey_Found());
+    Ticks(3);
+    EXPECT_EQ(Cell(BUS_COL_STATUS, 1), "OK");
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// The bus view: one row per module of the line, each asked in turn through one queue on the
+// open port; a silent module shows NG on its own row, backs off and comes back by itself. Each
+// module's complete turns go to its own records, Record/ID<address>/, in the hourly files and
+// line format of the PV monitor's. A row opened (double click or Enter) hands that address to
+// the PV monitor through the call app/ sets; the view stops polling until it is shown again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/bus_poll.h"
+
+extern int gvZKL_BUS;          // the bus view's panel, 0 until first shown
+extern Bus_Queue gvBus_Queue;  // the modules and whose turn is next
+extern int gvBus_Log_On;       // 1: each module's turns are recorded
+
+void Bus_register_callbacks(void);
+void Bus_Reset_State(void);
+// Shows the view for these modules (a new set starts afresh; the same set resumes) and starts
+// polling. 0, or negative when the panel cannot be loaded.
+int Bus_View_Open(const std::vector<Bus_Module>& modules);
+// Stops polling and hides the view.
+void Bus_View_Stop(void);
+void Bus_On_Open_Module(void (*open)(int address));
+// The folder of a module's records.
+std::string Bus_Record_Dir(int address);
+
+int T_Bus_F(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int Bus_Table_F(int panel, int control, int event, void* callbackData, int eventData1,
+                int eventData2);
+int ZKL_BUS_F(int panel, int event, void* callbackData, int eventData1, int eventData2);
