@@ -199,7 +199,8 @@ try:
         time.sleep(1)
         got = check_complete(sub, KEYS, repeats_ok=qos == "1")
         log = open(os.path.join(work, "logger.log")).read()
-        if "lost the broker" not in log or "connected to the broker" not in log:
+        if "lost the broker" not in log or "connected to the broker" not in log \
+                or "readings wait for the broker" not in log:
             fail("the log does not tell the outage:\n" + log)
 
     elif CASE == "will":
