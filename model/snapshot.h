@@ -166,3 +166,8 @@ std::string Snapshot_history_save(const Snapshot& s, const std::string& what, st
 // Restores the newest history snapshot (its own groups) and, when every register reads back,
 // marks it undone so that the next undo takes the one before. SNAP_E_NOTHING when there is none.
 int Snapshot_undo_last(const SnapRestoreOptions& options, SnapRestoreReport* report);
+// Before a big write (Initialise parameters, Write to CH, Write select, Set all range): the
+// groups it will change, read afresh with the module's identity, saved to the history under
+// what. The path, or "" with the reason in *why.
+std::string Snapshot_before_write(int mask, const std::string& what, const SnapProgress& progress,
+                                  std::string* why);

@@ -78,3 +78,14 @@ int Snapshot_undo_last(const SnapRestoreOptions& options, SnapRestoreReport* rep
     report->history_path = path;
     return r;
 }
+
+std::string Snapshot_before_write(int mask, const std::string& what, const SnapProgress& progress,
+                                  std::string* why) {
+    Snapshot s;
+    const int r = Snapshot_read(mask | SNAP_BIT(SNAP_IDENTITY), progress, &s, why);
+    if (r != SNAP_OK) {
+        if (r == SNAP_CANCELLED && why) *why = "cancelled";
+        return "";
+    }
+    return Snapshot_history_save(s, what, why);
+}
