@@ -242,7 +242,9 @@ try:
         sub = Subscriber(b)
         lg = logger(b)
         wait_for(lambda: len(sub.readings()) >= 8, 30, "readings")
+        t0 = time.time()
         stop(lg)
+        print("stopped %.2f s after SIGTERM" % (time.time() - t0))  # a figure, not a check
         if lg.returncode != 0:
             fail("SIGTERM: exit %d" % lg.returncode)
         time.sleep(0.5)
