@@ -95,9 +95,16 @@ void Bus_register_callbacks(void) {
     RegisterCtrlCallback("T_Bus_F", T_Bus_F);
     RegisterCtrlCallback("Bus_Table_F", Bus_Table_F);
     RegisterPanelCallback("ZKL_BUS_F", ZKL_BUS_F);
+    RegisterCtrlCallback("Bus_Traffic_F", Bus_Traffic_F);
+    RegisterCtrlCallback("Traffic_Pause_F", Traffic_Pause_F);
+    RegisterCtrlCallback("Traffic_Slave_F", Traffic_Slave_F);
+    RegisterCtrlCallback("Traffic_Copy_F", Traffic_Copy_F);
+    RegisterCtrlCallback("Traffic_Save_F", Traffic_Save_F);
+    RegisterPanelCallback("ZKL_TRAFFIC_F", ZKL_TRAFFIC_F);
 }
 
 void Bus_Reset_State(void) {
+    Traffic_Reset_State();
     if (gvZKL_BUS > 0) DiscardPanel(gvZKL_BUS);
     gvZKL_BUS = 0;
     gvBus_Queue = Bus_Queue();
