@@ -22,6 +22,8 @@ int Bus_View_Open(const std::vector<Bus_Module>& modules);
 // Stops polling and hides the view.
 void Bus_View_Stop(void);
 void Bus_On_Open_Module(void (*open)(int address));
+// Called with each module after its turn (app/ sets it: the PV monitor's "Publish to MQTT").
+void Bus_On_Turn(void (*turn)(const Bus_Module& module));
 // The folder of a module's records.
 std::string Bus_Record_Dir(int address);
 
