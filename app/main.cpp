@@ -78,6 +78,7 @@ int Load_First_Panels(void) {
     UART_On_Bus_View(open_bus_view);
     Bus_register_callbacks();
     Bus_On_Open_Module(open_bus_module);
+    Bus_On_Turn(PVM_MQTT_Module);
     PVM_register_callbacks();
     CFG_register_callbacks();
     CFG_nav_register_callbacks();

@@ -19,8 +19,9 @@ namespace {
 constexpr double kTurnGap = 0.02;   // between two modules' turns: events get their turn
 constexpr double kRoundMin = 0.75;  // a round takes at least this, as the PV monitor's cycle
 double gvRound_Start = 0;
-void (*gOpen_Module_F)(int) = nullptr;  // wiring, set at start-up
-std::string gvBus_Record_Error;         // why the last record line could not be written
+void (*gOpen_Module_F)(int) = nullptr;         // wiring, set at start-up
+void (*gTurn_F)(const Bus_Module&) = nullptr;  // wiring, set at start-up
+std::string gvBus_Record_Error;                // why the last record line could not be written
 
 void set_cell(int row, int column, const std::string& text, int colour) {
     SetTableCellVal(gvZKL_BUS, BUS_TABLE, MakePoint(column, row), text.c_str());
@@ -94,9 +95,16 @@ void Bus_register_callbacks(void) {
     RegisterCtrlCallback("T_Bus_F", T_Bus_F);
     RegisterCtrlCallback("Bus_Table_F", Bus_Table_F);
     RegisterPanelCallback("ZKL_BUS_F", ZKL_BUS_F);
+    RegisterCtrlCallback("Bus_Traffic_F", Bus_Traffic_F);
+    RegisterCtrlCallback("Traffic_Pause_F", Traffic_Pause_F);
+    RegisterCtrlCallback("Traffic_Slave_F", Traffic_Slave_F);
+    RegisterCtrlCallback("Traffic_Copy_F", Traffic_Copy_F);
+    RegisterCtrlCallback("Traffic_Save_F", Traffic_Save_F);
+    RegisterPanelCallback("ZKL_TRAFFIC_F", ZKL_TRAFFIC_F);
 }
 
 void Bus_Reset_State(void) {
+    Traffic_Reset_State();
     if (gvZKL_BUS > 0) DiscardPanel(gvZKL_BUS);
     gvZKL_BUS = 0;
     gvBus_Queue = Bus_Queue();
@@ -107,6 +115,10 @@ void Bus_Reset_State(void) {
 
 void Bus_On_Open_Module(void (*open)(int address)) {
     gOpen_Module_F = open;
+}
+
+void Bus_On_Turn(void (*turn)(const Bus_Module& module)) {
+    gTurn_F = turn;
 }
 
 int Bus_View_Open(const std::vector<Bus_Module>& modules) {
@@ -144,8 +156,9 @@ int T_Bus_F(int, int, int event, void*, int, int) {
     Bus_Queue_Turn(&gvBus_Queue, &index, &round_done);
     if (index >= 0) {
         show_row(index);
-        if (gvBus_Log_On && gvBus_Queue.modules[static_cast<size_t>(index)].turns > 0)
-            record(gvBus_Queue.modules[static_cast<size_t>(index)]);
+        const Bus_Module& m = gvBus_Queue.modules[static_cast<size_t>(index)];
+        if (gvBus_Log_On && m.turns > 0) record(m);
+        if (gTurn_F && m.turns > 0) gTurn_F(m);
     }
     show_note();
     double wait = kTurnGap;

@@ -217,7 +217,8 @@ void Logger::turn_done(int index) {
     LogModule& lm = mods_[index];
     ModuleReading r;
     Log_Take_Reading(m, &r);
-    if (m.ok) {
+    // Stopping, the reading goes out without its aux values rather than 0.4 s later.
+    if (m.ok && !gvLogStop) {
         for (int ch = 1; ch <= 4; ++ch) {
             int v = 0;
             if (Mobus_RW_datas(m.address, MB_READ_HOLDING, REG_AUX(ch), 1, kBus_Wait, &v) >= 0) {

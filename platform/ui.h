@@ -223,6 +223,10 @@ int GetMenuBarAttribute(int menuBar, int item, int attribute, std::string* value
 int ClearListCtrl(int panel, int control);
 int InsertListItem(int panel, int control, int index, const char* label, int value);
 int GetNumListItems(int panel, int control, int* count);
+// Removes count items of a list box from index on.
+int DeleteListItem(int panel, int control, int index, int count);
+// Puts text on the desktop's clipboard.
+int SetClipboardText(const char* text);
 int GetLabelFromIndex(int panel, int control, int index, std::string* label);
 
 // Strip charts (ZStripChart in a panel file): each call appends one point per trace at the

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "model/bus_poll.h"
+
 // The channel polled, gvChan, is shared with the configuration panel (model/shared.h).
 extern int gvlog_On;         // 1 while completed polling cycles are recorded
 extern double gvPV_last[4];  // latest PV of Ch1..4 as a number; NaN when open or not read
@@ -77,6 +79,8 @@ void Menu_OPEN_log_F(int menuBar, int menuItem, void* callbackData, int panel);
 void Menu_MQTT_F(int menuBar, int menuItem, void* callbackData, int panel);
 void PVM_MQTT_Channel(int n, bool read, int pv, int dp, bool aux_read, int aux);
 void PVM_MQTT_Cycle(int ok);
+// A turn of a module of the bus view, published on that module's topics (no aux values).
+void PVM_MQTT_Module(const Bus_Module& module);
 void PVM_MQTT_Tick(void);
 void PVM_MQTT_Language(int code);
 void PVM_MQTT_Stop(void);

@@ -1,8 +1,10 @@
 // "Publish to MQTT" of the PV monitor's File menu (off at every start): each cycle of the four
-// channels goes to the broker as the logger publishes it, on the same topics, through the same
-// queue, so nothing is lost while the broker is away. The broker comes from "mqtt.conf" among
-// the user's settings, else from the logger's /etc/zkl-config/logger.conf.
+// channels, and each module's turn in the bus view, goes to the broker as the logger publishes it,
+// on the same topics, through the same queue, so nothing is lost while the broker is away. The
+// broker comes from "mqtt.conf" among the user's settings, else from the logger's
+// /etc/zkl-config/logger.conf.
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ constexpr double kFinishSeconds = 0.7;
 std::unique_ptr<MqttPublisher> gvPVM_Mqtt;  // set while publishing
 ModuleReading gvPVM_Mqtt_Reading;           // the cycle under way
 std::string gvPVM_Mqtt_Prefix;
+std::map<std::string, long> gvPVM_Mqtt_Seq;  // readings published per module key this time
 
 const char* const kMenuText[3] = {"Publish to MQTT", "發布到MQTT", "发布到MQTT"};
 
@@ -117,11 +120,24 @@ void PVM_MQTT_Cycle(int ok) {
     ModuleReading& r = gvPVM_Mqtt_Reading;
     r.ok = ok != 0;
     r.wall = Log_Wall_Now();
-    ++r.seq;
+    r.seq = ++gvPVM_Mqtt_Seq[r.key];
     const std::string base = gvPVM_Mqtt_Prefix + "/" + r.key;
     for (int ch = 1; ch <= 4; ++ch)
         gvPVM_Mqtt->enqueue(base + "/ch" + std::to_string(ch), Log_Payload(r, ch), false);
     for (ChannelReading& c : r.ch) c = ChannelReading();
+    PVM_MQTT_Tick();
+}
+
+void PVM_MQTT_Module(const Bus_Module& m) {
+    if (!gvPVM_Mqtt) return;
+    ModuleReading r;
+    Log_Take_Reading(m, &r);
+    r.key = Log_Module_Key(m);
+    r.wall = Log_Wall_Now();
+    r.seq = ++gvPVM_Mqtt_Seq[r.key];
+    const std::string base = gvPVM_Mqtt_Prefix + "/" + r.key;
+    for (int ch = 1; ch <= 4; ++ch)
+        gvPVM_Mqtt->enqueue(base + "/ch" + std::to_string(ch), Log_Payload(r, ch), false);
     PVM_MQTT_Tick();
 }
 
@@ -153,4 +169,5 @@ void PVM_MQTT_Reset_State(void) {
     stop_publishing();
     gvPVM_Mqtt_Reading = ModuleReading();
     gvPVM_Mqtt_Prefix.clear();
+    gvPVM_Mqtt_Seq.clear();
 }

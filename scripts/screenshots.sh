@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders each panel under Xvfb against the simulated module into PNG files
 # (default doc/shots/): commu.png, commu-scan.png, pvm.png, cfg-0.png .. cfg-3.png, cfg-range.png,
-# cfg-notread.png, commu-survey.png, bus.png, bus-silent.png, bus-pvm.png, bus-cfg.png,
+# cfg-notread.png, commu-survey.png, bus.png, bus-silent.png, bus-pvm.png, bus-cfg.png, bus-traffic.png,
 # help-en.png,
 # and in Traditional / Simplified Chinese pvm-tc.png, cfg-0-tc.png .. commu-sc.png, help-ch.png;
 # then the trend over a day of records made by the soak bench: pvm-history.png (24 h) and

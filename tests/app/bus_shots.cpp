@@ -184,6 +184,14 @@ int main(int argc, char** argv) {
     run_for(4.0);
     ok = check(all_ok(), "bus view polling again") && ok;
 
+    CallCtrlCallback(gvZKL_BUS, BUS_TRAFFIC, EVENT_COMMIT, 0, 0, &r);
+    ok = check(PanelIsVisible(gvZKL_TRAFFIC), "traffic view open") && ok;
+    ok = check(sim_command("silence 12"), "zkl-sim silences 12") && ok;
+    run_for(6.0);
+    ok = check(Traffic_Count() > 10, "traffic view lists the line") && ok;
+    ok = shoot(gvZKL_TRAFFIC, out + "/bus-traffic.png") && ok;
+    ZKL_TRAFFIC_F(gvZKL_TRAFFIC, EVENT_CLOSE, nullptr, 0, 0);
+
     stop_sim();
     std::printf("%s\n", ok ? "all steps passed" : "SOME STEPS FAILED");
     return ok ? 0 : 1;

@@ -10,12 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "bus/ZKL_BUS.h"
+#include "bus/ZKL_BUS_panel.h"
 #include "model/shared.h"
 #include "platform/ui.h"
 #include "pvm/ZKL_PVM.h"
@@ -164,6 +167,8 @@ TEST_F(PvmMqttTest, PublishesEachCycleOnTheLoggersTopics) {
             "\"pv\":25.3,\"text\":\"25.3\",\"status\":\"OK\",\"dp\":1,\"aux\":12.0,\"seq\":1"),
         std::string::npos)
         << got[1].second;
+    const std::string year = "\"time\":\"" + std::to_string(QDate::currentDate().year()) + "-";
+    EXPECT_NE(got[1].second.find(year), std::string::npos) << got[1].second;
     EXPECT_NE(got[2].second.find("\"pv\":-12.34,\"text\":\"-12.34\""), std::string::npos)
         << got[2].second;
     EXPECT_NE(got[3].second.find("\"pv\":null,\"text\":\"OPEN\""), std::string::npos)
@@ -181,6 +186,31 @@ TEST_F(PvmMqttTest, PublishesEachCycleOnTheLoggersTopics) {
     }
     std::lock_guard<std::mutex> lock(messages_.mutex);
     EXPECT_EQ(messages_.got.back().second, "offline");
+}
+
+// The bus view's turns go out too, on each module's own topics.
+TEST_F(PvmMqttTest, BusViewTurnsArePublishedPerModule) {
+    StartBroker();
+    wd_.write("mqtt.conf", "mqtt = 127.0.0.1:" + std::to_string(port_) + "\n");
+    setChannel(1, 1, 301, 0);
+    CallMenuCallback(gvMenu_PVM, PVM_MENU_MQTT);
+    ASSERT_EQ(checked(PVM_MENU_MQTT), 1) << gPopup;
+    ASSERT_TRUE(WaitFor(1));
+    Bus_Module m;
+    m.address = module_->address();
+    ASSERT_GE(Bus_View_Open({m}), 0);
+    for (int i = 0; i < 2; ++i)
+        CallCtrlCallback(gvZKL_BUS, BUS_TIMER, EVENT_TIMER_TICK, 0, 0, nullptr);
+    ASSERT_TRUE(WaitFor(9));
+    std::lock_guard<std::mutex> lock(messages_.mutex);
+    const std::string base = "zkl/" + std::to_string(m.address) + "/";  // no serial number known
+    EXPECT_EQ(messages_.got[1].first, base + "ch1");
+    EXPECT_NE(messages_.got[1].second.find("\"text\":\"30.1\",\"status\":\"OK\""),
+              std::string::npos)
+        << messages_.got[1].second;
+    EXPECT_EQ(messages_.got[5].first, base + "ch1");
+    EXPECT_NE(messages_.got[5].second.find("\"seq\":2"), std::string::npos);
+    Bus_View_Stop();
 }
 
 }  // namespace

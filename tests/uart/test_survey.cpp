@@ -242,4 +242,65 @@ TEST_F(SurveyTest, BusViewWatchesEveryModuleAndOpensOne) {
     EXPECT_EQ(Cell(BUS_COL_STATUS, 1), "OK");
 }
 
+std::vector<std::string> TrafficLines() {
+    std::vector<std::string> lines;
+    int count = 0;
+    GetNumListItems(gvZKL_TRAFFIC, TRAFFIC_LIST, &count);
+    for (int i = 0; i < count; ++i) {
+        std::string label;
+        GetLabelFromIndex(gvZKL_TRAFFIC, TRAFFIC_LIST, i, &label);
+        lines.push_back(label);
+    }
+    return lines;
+}
+
+TEST_F(SurveyTest, TrafficViewListsTheLineWhileOpenAndCostsNothingClosed) {
+    LoadPanels();
+    auto bus = UseLine({3, 8});
+    Click(COMMU_SURVEY);
+    RunSurvey(1000);
+    Click(COMMU_BUS_VIEW);
+    Ticks(2);
+    EXPECT_EQ(Traffic_Count(), 0u);  // closed: nothing kept
+    auto* button = qobject_cast<QWidget*>(UiControlObject(gvZKL_BUS, BUS_TRAFFIC));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_GT(gvZKL_TRAFFIC, 0);
+    EXPECT_TRUE(PanelIsVisible(gvZKL_TRAFFIC));
+    Ticks(2);
+    std::vector<std::string> lines = TrafficLines();
+    ASSERT_GE(lines.size(), 10u);  // five reads of each module
+    EXPECT_NE(lines.back().find("(TR)"), std::string::npos) << lines.back();
+    EXPECT_EQ(lines.back().substr(lines.back().rfind('\t') + 1), "OK");
+
+    int result = 0;
+    SetCtrlVal(gvZKL_TRAFFIC, TRAFFIC_SLAVE, 8);
+    CallCtrlCallback(gvZKL_TRAFFIC, TRAFFIC_SLAVE, EVENT_COMMIT, 0, 0, &result);
+    for (const std::string& l : TrafficLines())
+        EXPECT_EQ(l.find("slave 8 "), l.find("\tslave ") + 1) << l;
+    bus->at(8)->setSilent(true);
+    SetCtrlVal(gvZKL_TRAFFIC, TRAFFIC_PAUSE, 1);
+    CallCtrlCallback(gvZKL_TRAFFIC, TRAFFIC_PAUSE, EVENT_COMMIT, 0, 0, &result);
+    const size_t paused = TrafficLines().size();
+    Ticks(2);
+    EXPECT_EQ(TrafficLines().size(), paused);
+    SetCtrlVal(gvZKL_TRAFFIC, TRAFFIC_PAUSE, 0);
+    CallCtrlCallback(gvZKL_TRAFFIC, TRAFFIC_PAUSE, EVENT_COMMIT, 0, 0, &result);
+    lines = TrafficLines();
+    EXPECT_GT(lines.size(), paused);
+    EXPECT_EQ(lines.back().substr(lines.back().rfind('\t') + 1), "time-out") << lines.back();
+
+    CallCtrlCallback(gvZKL_TRAFFIC, TRAFFIC_SAVE, EVENT_COMMIT, 0, 0, &result);
+    std::string note;
+    GetCtrlVal(gvZKL_TRAFFIC, TRAFFIC_NOTE, &note);
+    ASSERT_EQ(note.rfind("Saved to ", 0), 0u) << note;
+    EXPECT_NE(wd.read(note.substr(9)).find("slave 8 read"), std::string::npos);
+
+    ZKL_TRAFFIC_F(gvZKL_TRAFFIC, EVENT_CLOSE, nullptr, 0, 0);
+    EXPECT_FALSE(PanelIsVisible(gvZKL_TRAFFIC));
+    const size_t kept = Traffic_Count();
+    Ticks(3);
+    EXPECT_EQ(Traffic_Count(), kept);
+}
+
 }  // namespace
