@@ -133,10 +133,10 @@ int RegisterPanelCallback(const char* name, PanelCallbackPtr fn);
 std::string UiLastErrorText();
 
 // Panels. LoadPanel returns a positive handle of a hidden top-level panel, or a negative result.
+int LoadPanel(int parent, const char* path, int panelResourceId);
 // Whether LoadPanel could read the file at all, without loading it: 0, or UIE_LOAD_FAILED with
 // the reason LoadPanel would give (UiLastErrorText).
 int CheckPanelFile(const char* path);
-int LoadPanel(int parent, const char* path, int panelResourceId);
 int DisplayPanel(int panel);
 int HidePanel(int panel);
 int DiscardPanel(int panel);

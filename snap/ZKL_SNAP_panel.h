@@ -17,10 +17,11 @@ enum {
 };
 
 enum {
-    SNAP_MENU = 20,       // "Snapshot"
-    SNAP_MENU_SAVE = 21,  // "Save snapshot..."
-    SNAP_MENU_OPEN = 22,  // "Compare and restore..."
-    SNAP_MENU_TWO = 23,   // "Compare two snapshots..."
-    SNAP_MENU_UNDO = 24,  // "Undo last write"
-    SNAP_MENU_ITEMS = 5,
+    SNAP_MENU = 20,        // "Snapshot"
+    SNAP_MENU_SAVE = 21,   // "Save snapshot..."
+    SNAP_MENU_OPEN = 22,   // "Compare and restore..."
+    SNAP_MENU_TWO = 23,    // "Compare two snapshots..."
+    SNAP_MENU_UNDO = 24,   // "Undo last write"
+    SNAP_MENU_BATCH = 25,  // "Provision batch..."
+    SNAP_MENU_ITEMS = 6,
 };

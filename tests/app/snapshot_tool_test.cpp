@@ -2,7 +2,9 @@
 // a restore of ticked groups, another module's snapshot, and the menu in three languages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/Menu.h"
 #include "model/registers.h"
@@ -145,6 +147,43 @@ TEST_F(SnapshotToolTest, MenuAfterTheOthersInEveryLanguage) {
             EXPECT_EQ(item, names[code][1]) << code;
         }
     }
+}
+
+// A batch: the same snapshot into three modules one after another on the port, three CSV lines.
+TEST_F(SnapshotToolTest, BatchOfThreeModulesGivesThreeLines) {
+    Snapshot s;
+    std::string why;
+    ASSERT_EQ(Snapshot_read(SNAP_ALL, nullptr, &s, &why), SNAP_OK) << why;
+    const std::string snap = wd_.bin() + "/bench.zkls";
+    ASSERT_EQ(Snapshot_write_file(snap, s, &why), 0);
+    static std::vector<std::string> files;
+    files = {snap, wd_.bin() + "/batch.csv"};
+    UiSetFileHandler([](const std::string&, int, std::string* path) {
+        *path = files.front();
+        files.erase(files.begin());
+        return 1;
+    });
+    // Each Yes stands for the next module connected: another serial number, other settings.
+    static zklsim::Module* m;
+    m = module_.get();
+    UiSetConfirmHandler([](const std::string&, const std::string&) {
+        if (++gvAsked > 3) return 0;
+        m->setReg(REG_SN_SHOWN(1), static_cast<uint16_t>(1000 + gvAsked));
+        m->setReg(REG_SN_SHOWN(1) + 1, 0);
+        m->setReg(REG_PARAS(gvAsked) + 0, 999);
+        m->setReg(REG_RANGE(1, 0), 7);
+        return 1;
+    });
+    CallMenuCallback(gvMenu_CFG, SNAP_MENU_BATCH);
+    const std::string csv = wd_.read("batch.csv");
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), Snapshot_batch_header());
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_NE(csv.find("," + std::to_string(1000 + n) + ",0x15,0x0A," + snap + ",2,0,ok\n"),
+                  std::string::npos)
+            << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
+    EXPECT_NE(gvLastPopup.find("3 modules, 0 failed"), std::string::npos) << gvLastPopup;
+    EXPECT_EQ(module_->reg(REG_PARAS(3) + 0), s.find(REG_PARAS(3))->raw & 0xFFFF);
 }
 
 }  // namespace
