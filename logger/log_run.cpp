@@ -332,6 +332,11 @@ int zkl_log_main(int argc, char** argv) {
         static char* qargv[] = {qname, nullptr};
         new QCoreApplication(qargc, qargv);  // the serial device's notifiers need one
     }
+    // The folders of the run may change the working directory: paths given are taken from here.
+    for (std::string* path : {&o.records, &o.queue, &o.tls_ca, &o.tls_cert, &o.tls_key}) {
+        std::error_code ec;
+        if (!path->empty()) *path = std::filesystem::absolute(*path, ec).string();
+    }
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (Work_Dirs_Setup(ec ? std::string(".") : self.parent_path().string(), &why) < 0)

@@ -210,6 +210,7 @@ TEST_F(BusLine, SilentModuleFailsAloneBacksOffAndComesBack) {
 TEST_F(BusLine, TwoModulesAtOneAddressShowAsACollision) {
     auto a = Add(1);
     auto b = Add(1);
+    b->setReg(198, 0xA000 | 999);  // another serial number
     a->setPv(1, 100);
     b->setPv(1, 200);
     Open();
@@ -217,6 +218,9 @@ TEST_F(BusLine, TwoModulesAtOneAddressShowAsACollision) {
     Bus_Module m;
     m.address = 1;
     q.modules.push_back(m);
+    Bus_Module surveyed;
+    EXPECT_EQ(Bus_Survey_Address(1, kSurveyTimeout, &surveyed), 2);
+    EXPECT_EQ(surveyed.address, 1);
     for (int r = 0; r < 12; ++r) Round(&q);
     EXPECT_FALSE(q.modules[0].ok);
     EXPECT_TRUE(Bus_Collision_Suspected(q.modules[0])) << q.modules[0].why;

@@ -112,11 +112,12 @@ TEST_F(LoggerLine, SeveralModulesEachGetHourlyFilesWithoutGaps) {
     EXPECT_FALSE(fs::exists(rec + "/ZKL_PV_"));  // several modules: nothing at the top
 }
 
-// One module: its files straight in the record folder; --once is one round.
+// One module: its files straight in the record folder, a relative one from where zkl was
+// started; --once is one round.
 TEST_F(LoggerLine, OnceWritesOneLineForOneModule) {
     Add(3);
-    const std::string rec = work_.root() + "/rec";
-    ASSERT_EQ(Run({"--addr", "3", "--records", rec, "--once"}), 0);
+    const std::string rec = fs::current_path().string() + "/rec";
+    ASSERT_EQ(Run({"--addr", "3", "--records", "rec", "--once"}), 0);
     int files = 0;
     const auto lines = RecordLines(rec, &files);
     ASSERT_EQ(lines.size(), 1u);
