@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Menu.h"
+#include "cfg/ZKL_CFG_panel.h"
 #include "model/registers.h"
 #include "model/shared.h"
 #include "model/snapshot.h"
@@ -192,6 +193,33 @@ TEST_F(SnapshotToolTest, BatchOfThreeModulesGivesThreeLines) {
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
     EXPECT_NE(gvLastPopup.find("3 modules, 0 failed"), std::string::npos) << gvLastPopup;
     EXPECT_EQ(module_->reg(REG_PARAS(3) + 0), s.find(REG_PARAS(3))->raw & 0xFFFF);
+}
+
+// Initialise parameters from its button asks first, then Undo from the menu brings every
+// setting back.
+TEST_F(SnapshotToolTest, InitialiseThenUndoFromTheMenu) {
+    module_->setReg(REG_PARAS(1) + 0, 300);
+    module_->setReg(REG_ALARM(3) + 2, 444);
+    Snapshot before;
+    std::string why;
+    ASSERT_EQ(Snapshot_read(SNAP_SETTINGS, nullptr, &before, &why), SNAP_OK) << why;
+    int result = 0;
+    CallCtrlCallback(gvOther, OTHER_INIT, EVENT_COMMIT, 0, 0, &result);
+    EXPECT_NE(gvLastPopup.find("Initialise the parameters of the module at address 1 on COM200"),
+              std::string::npos)
+        << gvLastPopup;
+    CallCtrlCallback(gvOther, OTHER_INIT_TIMER, EVENT_TIMER_TICK, 0, 0, &result);
+    ASSERT_EQ(module_->writesTo(REG_INIT).size(), 1u);
+    ASSERT_NE(module_->reg(REG_PARAS(1) + 0), 300);
+
+    CallMenuCallback(gvMenu_CFG, SNAP_MENU_UNDO);
+    EXPECT_NE(gvLastPopup.find("Restored: every chosen register"), std::string::npos)
+        << gvLastPopup;
+    Snapshot after;
+    ASSERT_EQ(Snapshot_read(SNAP_SETTINGS, nullptr, &after, &why), SNAP_OK) << why;
+    int differ = -1;
+    Snapshot_compare(before, after, SNAP_ALL, &differ);
+    EXPECT_EQ(differ, 0);
 }
 
 }  // namespace
