@@ -2,6 +2,7 @@
 // a restore of ticked groups, another module's snapshot, and the menu in three languages.
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "model/shared.h"
 #include "model/snapshot.h"
 #include "platform/ui.h"
+#include "platform/ui_test_access.h"
 #include "snap/ZKL_SNAP.h"
 #include "snap/ZKL_SNAP_panel.h"
 #include "tests/app/sim_tool_fixture.h"
@@ -85,6 +87,12 @@ TEST_F(SnapshotToolTest, SaveChangeCompareRestoreCompare) {
                                     {"*", "alarms", "AL_VALUE1", "214", "100.0", "-1.0"}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 6; ++c) EXPECT_EQ(cell(c + 1, r + 1), want[r][c]) << r << "," << c;
+    // Every control has a name a screen reader says; the summary reads out its text.
+    for (QWidget* w : UiPanelWidget(Snap_Panel())->findChildren<QWidget*>())
+        if (w->property("ctrl").isValid())
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+    EXPECT_EQ(UiControlObject(Snap_Panel(), SNAP_SUMMARY)->property("accessibleDescription"),
+              QString("3 of 192 registers differ"));
     SetCtrlVal(Snap_Panel(), SNAP_DIFF_ONLY, 0);
     commit(SNAP_DIFF_ONLY);
     EXPECT_EQ(rows(), 192);
