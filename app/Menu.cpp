@@ -46,6 +46,7 @@ void apply_language(int code) {
     language_Trans(code);
     SetMenuBarAttribute(gvMenu_CFG, CFG_MENU_ABOUT, ATTR_ITEM_NAME, kAboutItem[code]);
     Snap_Language(code);
+    PVM_MQTT_Language(code);
     gvLang = code;
     PVM_Trend_Language();
 }

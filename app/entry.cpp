@@ -15,6 +15,7 @@
 #include "platform/quit_signals.h"
 #include "platform/ui.h"
 #include "platform/work_dirs.h"
+#include "pvm/ZKL_PVM.h"
 #include "pvm/ZKL_PVM_panel.h"
 #include "uart/UART_panel.h"
 
@@ -61,5 +62,7 @@ int main(int argc, char** argv) {
     // As the user's own clicks would, in the order a user would make them.
     if (options.pvLog) CallMenuCallback(gvMenu_PVM, PVM_MENU_PV_LOG);
     if (options.connect) CallCtrlCallback(gvCommu, COMMU_CONNECT, EVENT_COMMIT, 0, 0, nullptr);
-    return Run_Event_Loop();
+    const int status = Run_Event_Loop();
+    PVM_MQTT_Stop();  // what waits goes to the broker, and "offline"
+    return status;
 }

@@ -21,20 +21,24 @@
 
 namespace {
 
-// Panel files are named by their path below the program files ("ui/UART.uir").
+// Panel files are named by their path below the program files ("ui/UART.uir"), in the order
+// they load.
+const char* const kPanelFiles[] = {"ui/UART.uir", "ui/ZKL_PVM.uir", "ui/ZKL_CFG.uir"};
+
+int cannot_load(const char* name, int result) {
+    Report_Panel_Fault("Cannot load the panel " + Program_File_Path(name) + ":\n" +
+                       UiLastErrorText());
+    return result;
+}
+
 int load_one(const char* name, int* handle) {
-    const std::string path = Program_File_Path(name);
-    *handle = LoadPanel(0, path.c_str(), 1);
-    if (*handle >= 0) return 0;
-    const std::string why = UiLastErrorText();
-    MessagePopup("ZKL Configuration", ("Cannot load the panel " + path + ":\n" + why).c_str());
-    return *handle;
+    *handle = LoadPanel(0, Program_File_Path(name).c_str(), 1);
+    return *handle >= 0 ? 0 : cannot_load(name, *handle);
 }
 
 // A panel file that loaded without a part the program needs is as unusable as a missing one.
 int part_missing(const char* name, const std::string& part, int result) {
-    MessagePopup("ZKL Configuration",
-                 ("The panel " + Program_File_Path(name) + " has no " + part + ".").c_str());
+    Report_Panel_Fault("The panel " + Program_File_Path(name) + " has no " + part + ".");
     return result;
 }
 
@@ -74,24 +78,29 @@ int Load_First_Panels(void) {
     UART_On_Bus_View(open_bus_view);
     Bus_register_callbacks();
     Bus_On_Open_Module(open_bus_module);
+    Bus_On_Turn(PVM_MQTT_Module);
     PVM_register_callbacks();
     CFG_register_callbacks();
     CFG_nav_register_callbacks();
     Menu_register_callbacks();
     Snap_register_callbacks();
 
-    // A panel that cannot be loaded leaves the tool without a window: say which and stop.
+    // A panel that cannot be loaded leaves the tool without a window: say which and stop. A
+    // file that is missing or cannot be read is told before any window shows, as is a
+    // communication panel that lacks a control; the others load once that panel is painted.
     int r;
-    if ((r = load_one("ui/UART.uir", &gvCommu)) < 0) return r;
-    return 0;
+    for (const char* name : kPanelFiles)
+        if ((r = CheckPanelFile(Program_File_Path(name).c_str())) < 0) return cannot_load(name, r);
+    if ((r = load_one(kPanelFiles[0], &gvCommu)) < 0) return r;
+    return Check_Panel_Controls(gvCommu);
 }
 
 int Load_Later_Panels(void) {
     int r;
-    if ((r = load_one("ui/ZKL_PVM.uir", &gvZKL_PVM)) < 0) return r;
+    if ((r = load_one(kPanelFiles[1], &gvZKL_PVM)) < 0) return r;
     gvMenu_PVM = GetPanelMenuBar(gvZKL_PVM);
     if (gvMenu_PVM < 0) return part_missing("ui/ZKL_PVM.uir", "menu bar", gvMenu_PVM);
-    if ((r = load_one("ui/ZKL_CFG.uir", &gvZKL_CFG)) < 0) return r;
+    if ((r = load_one(kPanelFiles[2], &gvZKL_CFG)) < 0) return r;
     gvMenu_CFG = GetPanelMenuBar(gvZKL_CFG);
     if (gvMenu_CFG < 0) return part_missing("ui/ZKL_CFG.uir", "menu bar", gvMenu_CFG);
     for (int i = 0; i < CFG_PAGES; i++) {

@@ -14,8 +14,9 @@ void Reset_Tool_State(void);
 // uses, or holds it as another kind (the message says which).
 int Load_All_Panels(void);
 // The same in two steps, so that the communication panel can show before the rest loads: the
-// callbacks and the communication panel; then the PV monitor, the configuration panel, its
-// pages and the check of every panel's controls.
+// callbacks, a check that every panel file can be read, the communication panel and the check
+// of its controls; then the PV monitor, the configuration panel, its pages and the check of
+// every panel's controls.
 int Load_First_Panels(void);
 int Load_Later_Panels(void);
 // The restore run at start: port inventory, saved port settings, scan type, slave address,

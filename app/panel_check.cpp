@@ -215,13 +215,15 @@ void check_control(Report* report, int panel, int control, int kinds, const std:
 
 }  // namespace
 
-int Check_Panel_Controls(void) {
+int Check_Panel_Controls(int only_panel) {
     Report report;
     for (int id = 0; id <= 115; ++id) {
         int c[2];
         search_Handle_Ctrl(id, c);
         const std::string role = "registry id " + std::to_string(id);
-        if (const int kinds = Registry_Ctrl_Kinds(id)) {
+        const int kinds = Registry_Ctrl_Kinds(id);
+        if (only_panel && (c[0] != only_panel || !kinds)) continue;
+        if (kinds) {
             check_control(&report, c[0], c[1], kinds, role);
         } else {
             int ignored = 0;
@@ -230,8 +232,14 @@ int Check_Panel_Controls(void) {
         }
     }
     for (const Expected& e : kExpected)
-        check_control(&report, *e.panel, e.control, e.kinds, e.role);
+        if (!only_panel || *e.panel == only_panel)
+            check_control(&report, *e.panel, e.control, e.kinds, e.role);
     if (report.empty()) return 0;
-    MessagePopup("ZKL Configuration", report.text().c_str());
+    Report_Panel_Fault(report.text());
     return UIE_LOAD_FAILED;
+}
+
+void Report_Panel_Fault(const std::string& text) {
+    if (gvCommu > 0 && PanelIsVisible(gvCommu)) HidePanel(gvCommu);
+    MessagePopup("ZKL Configuration", text.c_str());
 }

@@ -1,7 +1,14 @@
 // Start-up check of the loaded panel files against what the program addresses in them.
 #pragma once
 
+#include <string>
+
 // Every control the registry names and every control the callbacks address by number must be
 // on its panel with a kind the program can use; every menu entry of the registry must be on its
 // menu bar. 0, or a negative result after a message that names each panel file and its faults.
-int Check_Panel_Controls(void);
+// Given a panel handle, only the controls of that panel.
+int Check_Panel_Controls(int only_panel = 0);
+// The message of a panel file that cannot be used. The communication panel, when it already
+// shows, goes first: the tool stops without a window, as when the file was found unusable
+// before it showed.
+void Report_Panel_Fault(const std::string& text);

@@ -5,6 +5,7 @@
 #   bench/cpu_usage.sh [-n SECONDS] [-w WARMUP] [-r RUNS] [-s SHOTDIR] [MODE...]
 # MODE: commu   zkl-config with only the communication panel shown (port open to zkl-sim)
 #       pvm     zkl-config --connect: the PV monitor polls zkl-sim over a pty, trend shown
+#       pvm24   the same with the trend's span set to 24 h on its ring (clicked with xdotool)
 #       cfg0 .. cfg3  the configuration panel on that page ("Config" of CH1, then the tab),
 #               clicked with xdotool as a user would
 #       hello   a Qt hello-world, for comparison
@@ -23,11 +24,11 @@ while [ $# -gt 0 ]; do
         -w) warmup=$2; shift 2 ;;
         -r) runs=$2; shift 2 ;;
         -s) shots=$(realpath -m "$2"); mkdir -p "$shots"; shift 2 ;;
-        commu|pvm|cfg0|cfg1|cfg2|cfg3|hello) modes+=("$1"); shift ;;
-        *) sed -n '2,14p' "$0" >&2; exit 2 ;;
+        commu|pvm|pvm24|cfg0|cfg1|cfg2|cfg3|hello) modes+=("$1"); shift ;;
+        *) sed -n '2,15p' "$0" >&2; exit 2 ;;
     esac
 done
-[ ${#modes[@]} -gt 0 ] || modes=(commu pvm cfg0 cfg1 cfg2 cfg3 hello)
+[ ${#modes[@]} -gt 0 ] || modes=(commu pvm pvm24 cfg0 cfg1 cfg2 cfg3 hello)
 for f in "$stage/bin/zkl-config" "$stage/bin/zkl-sim" "$target"; do
     [ -x "$f" ] || { echo "cpu_usage.sh: $f missing; build first" >&2; exit 1; }
 done
@@ -76,7 +77,7 @@ threads() { ls /proc/"$1"/task | wc -l; }
 
 # Positions in the windows as the panel files lay them out (no window manager: the windows sit
 # at 0,0): the "Config" button of CH1 and the four tabs of the configuration panel.
-config_button=(152 234)
+config_button=(152 234) span_ring=(407 305)
 tab_x=(55 165 283 382) tab_y=41
 window() {
     for _ in $(seq 50); do
@@ -88,7 +89,7 @@ window() {
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
 goal_of() {
-    case $1 in pvm) echo 0.3 ;; commu) echo 0.1 ;; *) echo "" ;; esac
+    case $1 in pvm | pvm24) echo 0.3 ;; commu) echo 0.1 ;; *) echo "" ;; esac
 }
 
 printf 'cpu_usage.sh: %s s after %s s warm-up, Xvfb on %s cores; load before: %s\n' \
@@ -108,6 +109,13 @@ for mode in "${modes[@]}"; do
         esac
         pid=$!
         pids+=($pid)
+        if [ "$mode" = pvm24 ]; then
+            pvm=$(window "PV Monitor") || { echo "cpu_usage.sh: no PV monitor" >&2; exit 1; }
+            sleep 1
+            click "$pvm" "${span_ring[@]}"
+            sleep 0.5
+            xdotool key End Return
+        fi
         if [ "${mode#cfg}" != "$mode" ]; then
             page=${mode#cfg}
             pvm=$(window "PV Monitor") || { echo "cpu_usage.sh: no PV monitor" >&2; exit 1; }

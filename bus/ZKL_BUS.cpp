@@ -1,11 +1,10 @@
 #include "bus/ZKL_BUS.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "bus/ZKL_BUS_panel.h"
+#include "model/pv_record.h"
 #include "model/pv_values.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
@@ -20,7 +19,9 @@ namespace {
 constexpr double kTurnGap = 0.02;   // between two modules' turns: events get their turn
 constexpr double kRoundMin = 0.75;  // a round takes at least this, as the PV monitor's cycle
 double gvRound_Start = 0;
-void (*gOpen_Module_F)(int) = nullptr;  // wiring, set at start-up
+void (*gOpen_Module_F)(int) = nullptr;         // wiring, set at start-up
+void (*gTurn_F)(const Bus_Module&) = nullptr;  // wiring, set at start-up
+std::string gvBus_Record_Error;                // why the last record line could not be written
 
 void set_cell(int row, int column, const std::string& text, int colour) {
     SetTableCellVal(gvZKL_BUS, BUS_TABLE, MakePoint(column, row), text.c_str());
@@ -55,35 +56,26 @@ void show_note(void) {
         if (!m.ok && note.empty() && m.turns > 0)
             note = "Address " + std::to_string(m.address) + ": " + m.why;
     }
+    if (note.empty()) note = gvBus_Record_Error;
     SetCtrlVal(gvZKL_BUS, BUS_NOTE, note.c_str());
 }
 
-// A module's complete turn as one line of its hour's record file, the PV monitor's format.
+// A module's turn as one line of its hour's record file, in the PV monitor's format; the
+// first failure to write is shown in the note.
 void record(const Bus_Module& m) {
-    int month = 0, day = 0, year = 0, h = 0, mi = 0, s = 0;
-    GetSystemDate(&month, &day, &year);
-    GetSystemTime(&h, &mi, &s);
-    const std::string dir = Bus_Record_Dir(m.address);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    char name[64];
-    std::snprintf(name, sizeof name, "/ZKL_PV_%04d-%02d-%02d_%02d.txt", year, month, day, h);
-    const std::string path = dir + name;
-    const bool fresh = !std::filesystem::exists(path, ec);
-    std::FILE* f = std::fopen(path.c_str(), "a");
-    if (!f) {
-        SetCtrlVal(gvZKL_BUS, BUS_NOTE, ("PV log: cannot write " + path).c_str());
-        return;
-    }
-    if (fresh) std::fputs("TIME\tPV-CH1\tPV-CH2\tPV-CH3\tPV-CH4\t\n", f);
-    std::fprintf(f, "%02d:%02d:%02d\t", h, mi, s);
+    RecordTime t;
+    GetSystemDate(&t.month, &t.day, &t.year);
+    GetSystemTime(&t.hour, &t.minute, &t.second);
+    std::string pv[4];
     for (int ch = 0; ch < 4; ++ch) {
-        std::string text = "RxNG";
-        if (m.pv_read[ch] && m.dp_known) Make_PV_text(m.pv[ch], m.dp[ch], &text);
-        std::fprintf(f, "%s\t", text.c_str());
+        pv[ch] = "RxNG";
+        if (m.pv_read[ch] && m.dp_known) Make_PV_text(m.pv[ch], m.dp[ch], &pv[ch]);
     }
-    std::fputs(m.ok ? "OK\t\n" : "NG\t\n", f);
-    std::fclose(f);
+    std::string why;
+    if (Record_Append(Bus_Record_Dir(m.address), t, pv, m.ok, &why) < 0)
+        gvBus_Record_Error = "PV log: " + why;
+    else
+        gvBus_Record_Error.clear();
 }
 
 bool same_modules(const std::vector<Bus_Module>& modules) {
@@ -103,18 +95,30 @@ void Bus_register_callbacks(void) {
     RegisterCtrlCallback("T_Bus_F", T_Bus_F);
     RegisterCtrlCallback("Bus_Table_F", Bus_Table_F);
     RegisterPanelCallback("ZKL_BUS_F", ZKL_BUS_F);
+    RegisterCtrlCallback("Bus_Traffic_F", Bus_Traffic_F);
+    RegisterCtrlCallback("Traffic_Pause_F", Traffic_Pause_F);
+    RegisterCtrlCallback("Traffic_Slave_F", Traffic_Slave_F);
+    RegisterCtrlCallback("Traffic_Copy_F", Traffic_Copy_F);
+    RegisterCtrlCallback("Traffic_Save_F", Traffic_Save_F);
+    RegisterPanelCallback("ZKL_TRAFFIC_F", ZKL_TRAFFIC_F);
 }
 
 void Bus_Reset_State(void) {
+    Traffic_Reset_State();
     if (gvZKL_BUS > 0) DiscardPanel(gvZKL_BUS);
     gvZKL_BUS = 0;
     gvBus_Queue = Bus_Queue();
     gvBus_Log_On = 1;
     gvRound_Start = 0;
+    gvBus_Record_Error.clear();
 }
 
 void Bus_On_Open_Module(void (*open)(int address)) {
     gOpen_Module_F = open;
+}
+
+void Bus_On_Turn(void (*turn)(const Bus_Module& module)) {
+    gTurn_F = turn;
 }
 
 int Bus_View_Open(const std::vector<Bus_Module>& modules) {
@@ -152,8 +156,9 @@ int T_Bus_F(int, int, int event, void*, int, int) {
     Bus_Queue_Turn(&gvBus_Queue, &index, &round_done);
     if (index >= 0) {
         show_row(index);
-        if (gvBus_Log_On && gvBus_Queue.modules[static_cast<size_t>(index)].turns > 0)
-            record(gvBus_Queue.modules[static_cast<size_t>(index)]);
+        const Bus_Module& m = gvBus_Queue.modules[static_cast<size_t>(index)];
+        if (gvBus_Log_On && m.turns > 0) record(m);
+        if (gTurn_F && m.turns > 0) gTurn_F(m);
     }
     show_note();
     double wait = kTurnGap;

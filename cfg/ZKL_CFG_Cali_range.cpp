@@ -14,6 +14,7 @@
 #include "model/registry_ids.h"
 #include "model/scaling.h"
 #include "model/shared.h"
+#include "model/snapshot.h"
 #include "platform/ui.h"
 
 namespace {
@@ -111,12 +112,16 @@ int T_Set_Range_F(int, int, int event, void*, int, int) {
     } else if (gvW_range_state == kAllRanges) {
         std::string why;
         Cali_Status("Set all range", VAL_BLUE);
-        if (check_ranges(&why) < 0)  // changed since the press
+        if (check_ranges(&why) < 0) {  // changed since the press
             Cali_Status(why.c_str(), VAL_RED);
-        else if (write_all_ranges() < 0)
-            Cali_Status("Error", VAL_RED);
-        else
-            Cali_Status("OK", VAL_DK_GREEN);
+        } else {
+            // The ranges as they were go to the undo history first; a write goes on without.
+            Snapshot_before_write(SNAP_BIT(SNAP_RANGES), "set-all-range", nullptr, &why);
+            if (write_all_ranges() < 0)
+                Cali_Status("Error", VAL_RED);
+            else
+                Cali_Status("OK", VAL_DK_GREEN);
+        }
     }
     gvW_range_state = kNone;
     CFG_Resume_PV();

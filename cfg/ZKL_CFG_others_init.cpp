@@ -1,6 +1,8 @@
 // Parameter initialisation: one write of 0 to register 0x2000, made by the initialisation
 // timer so that "Initing" is drawn first, and repeated at each tick until the module accepts
 // it or the configuration panel is left.
+#include <string>
+
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_others_internal.h"
 #include "cfg/ZKL_CFG_panel.h"
@@ -8,10 +10,32 @@
 #include "modbus/Modbus.h"
 #include "model/registers.h"
 #include "model/shared.h"
+#include "model/snapshot.h"
 #include "platform/ui.h"
 
+// The factory reset of the module's settings: asked first, naming the module, and what it held
+// goes to the undo history before the write.
 int Init_Paras_btn_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
+    const std::string module =
+        "the module at address " + std::to_string(gvID) + " on COM" + std::to_string(gvCOM);
+    const std::string question =
+        "Initialise the parameters of " + module +
+        "?\n\nThis is the factory reset of its settings. What it holds now "
+        "is saved first, so that Snapshot / Undo last write can put it back.";
+    if (ConfirmPopup("Initialise parameters", question.c_str()) != 1) return 0;
+    std::string why;
+    ProgressPopupBegin("Initialise parameters", "Saving the module's settings for an undo");
+    const std::string saved = Snapshot_before_write(
+        SNAP_SETTINGS, "initialise",
+        [](int done, int total) { return ProgressPopupStep(done, total) != 0; }, &why);
+    ProgressPopupEnd();
+    if (saved.empty() &&
+        ConfirmPopup("Initialise parameters",
+                     ("No undo snapshot could be saved (" + why +
+                      ").\n\nInitialise the parameters all the same, with no way back?")
+                         .c_str()) != 1)
+        return 0;
     CFG_Pause_PV();
     SetCtrlAttribute(panel, OTHER_INIT_TIMER, ATTR_ENABLED, 1);
     Other_Status("Initing", VAL_BLUE);

@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/registry_ids.h"
 #include "model/shared.h"
+#include "model/snapshot.h"
 #include "model/status.h"
 #include "platform/ui.h"
 
@@ -144,10 +145,15 @@ int T_R_W_Paras_F(int, int, int event, void*, int, int) {
                 show(why.c_str(), VAL_RED);
                 text = nullptr;
                 break;
-            } else if (!select) {
-                r = Write_all_Paras(gvChan);
             } else {
-                r = write_selected(&any);
+                // What the channels hold goes to the undo history first (a failed read or save
+                // keeps no snapshot and stops no write).
+                int mask = 0;
+                for (int n = 1; n <= 4; ++n)
+                    if (select ? Get_int_Value(ID_CH_TICK(n)) != 0 : n == gvChan)
+                        mask |= SNAP_BIT(SNAP_CH1 + n - 1);
+                Snapshot_before_write(mask, select ? "write-select" : "write-to-CH", nullptr, &why);
+                r = select ? write_selected(&any) : Write_all_Paras(gvChan);
             }
             if (!any) {
                 text = text_of(LANG_ST_NO_SELECT);

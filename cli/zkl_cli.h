@@ -22,6 +22,10 @@ struct CliOptions {
     std::string csv = "provision.csv";  // --csv: provision's result lines
     int count = 0;       // --count: provision stops after this many modules (0: at end of input)
     bool quiet = false;  // --quiet: no progress on stderr
+    double survey_timeout = 0.05;  // --timeout MS: survey's time-out per address
+    std::vector<int> modules;      // --modules LIST: watch these addresses (default: survey)
+    int cycles = 0;                // --cycles N: watch stops after N rounds (0: on Ctrl+C)
+    bool csv_out = false;          // --format csv: survey and watch print CSV
     std::vector<std::string> files;
 };
 
@@ -36,3 +40,7 @@ int Cli_compare(const CliOptions& o);
 int Cli_restore(const CliOptions& o);
 int Cli_undo(const CliOptions& o);
 int Cli_provision(const CliOptions& o);
+// Several modules on one line: the addresses 1..247 that answer, and every module's readings
+// round after round through the one queue on the port.
+int Cli_survey(const CliOptions& o);
+int Cli_watch(const CliOptions& o);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,9 @@ const char* const kUsage =
     "  restore FILE           write FILE's settings to the module and read them back\n"
     "  undo                   put back what the last restore changed\n"
     "  provision FILE         restore FILE to one module after another (Enter: next module)\n"
+    "  survey                 list the modules on the line: addresses 1..247 that answer,\n"
+    "                         with hardware code, firmware and serial number\n"
+    "  watch                  every module's PVs and Tr, one line per module and round\n"
     "  log                    log the modules' readings to record files and an MQTT broker\n"
     "                         (zkl log --help)\n"
     "\n"
@@ -43,6 +47,10 @@ const char* const kUsage =
     "  --no-undo              restore: keep no undo snapshot\n"
     "  --csv FILE             provision: the result lines (default provision.csv)\n"
     "  --count N              provision: stop after N modules\n"
+    "  --timeout MS           survey: time-out per address (default 50, 5..1000)\n"
+    "  --modules LIST         watch: these addresses, by commas (default: a survey first)\n"
+    "  --cycles N             watch: stop after N rounds (default: on Ctrl+C)\n"
+    "  --format text|csv      survey and watch: the form of the lines on stdout\n"
     "  --quiet                no progress\n"
     "  -h, --help             this text\n"
     "\n"
@@ -105,6 +113,29 @@ int main(int argc, char** argv) {
         } else if (a == "--csv") {
             if (!value(&v)) return usage_error("--csv needs a FILE");
             o.csv = v;
+        } else if (a == "--timeout") {
+            int ms = 0;
+            if (!value(&v) || !to_int(v, 5, 1000, &ms))
+                return usage_error("--timeout needs milliseconds 5..1000");
+            o.survey_timeout = ms / 1000.0;
+        } else if (a == "--modules") {
+            if (!value(&v)) return usage_error("--modules needs a list of addresses");
+            std::string list = v;
+            for (size_t from = 0; from <= list.size();) {
+                const size_t comma = std::min(list.find(',', from), list.size());
+                int addr = 0;
+                if (!to_int(list.substr(from, comma - from).c_str(), 1, 247, &addr))
+                    return usage_error("--modules: addresses 1..247, by commas");
+                o.modules.push_back(addr);
+                from = comma + 1;
+            }
+        } else if (a == "--cycles") {
+            if (!value(&v) || !to_int(v, 1, 100000000, &o.cycles))
+                return usage_error("--cycles needs a number of rounds");
+        } else if (a == "--format") {
+            if (!value(&v) || (std::strcmp(v, "text") != 0 && std::strcmp(v, "csv") != 0))
+                return usage_error("--format needs text or csv");
+            o.csv_out = std::strcmp(v, "csv") == 0;
         } else if (a == "--all") {
             o.all_rows = true;
         } else if (a == "--with-line") {
@@ -130,7 +161,7 @@ int main(int argc, char** argv) {
     const bool needs_port = !(o.verb == "compare" && o.files.size() == 2);
     if (needs_port && o.port.empty() &&
         (o.verb == "save" || o.verb == "compare" || o.verb == "restore" || o.verb == "undo" ||
-         o.verb == "provision"))
+         o.verb == "provision" || o.verb == "survey" || o.verb == "watch"))
         return usage_error(o.verb + " needs --port");
 
     // The tool's folders: its COM map, its undo history.
@@ -145,5 +176,7 @@ int main(int argc, char** argv) {
     if (o.verb == "restore") return Cli_restore(o);
     if (o.verb == "undo") return Cli_undo(o);
     if (o.verb == "provision") return Cli_provision(o);
+    if (o.verb == "survey") return Cli_survey(o);
+    if (o.verb == "watch") return Cli_watch(o);
     return usage_error("unknown verb " + o.verb);
 }

@@ -1,10 +1,8 @@
 // The verbs of zkl: results on stdout, progress and messages on stderr.
 #include <unistd.h>
 
-#include <QDateTime>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -59,13 +57,6 @@ SnapRestoreOptions restore_options(const CliOptions& o, int file_groups) {
     if (o.undo) r.history = "zkl-restore";
     r.progress = progress_of(o, "writing");
     return r;
-}
-
-std::string csv_field(const std::string& text) {
-    if (text.find_first_of(",\"\n") == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c == '\n' ? ' ' : c);
-    return out + "\"";
 }
 
 }  // namespace
@@ -149,43 +140,21 @@ int Cli_provision(const CliOptions& o) {
     Snapshot file;
     std::string why;
     if (Snapshot_read_file(o.files[0], &file, &why) < 0) return bad_file(why);
-    std::ofstream csv(o.csv, std::ios::app);
-    if (!csv) return fail("open " + o.csv + ": cannot write");
-    csv.seekp(0, std::ios::end);
-    if (csv.tellp() == 0)
-        csv << "time,serial,hardware,firmware,snapshot,written,not_taken,result\n";
     int failures = 0;
     for (int n = 1; o.count == 0 || n <= o.count; ++n) {
         std::fprintf(stderr, "zkl: connect module %d and press Enter (end of input stops)\n", n);
         std::string answer;
         if (!std::getline(std::cin, answer) || gvInterrupted) break;
         SnapRestoreReport rep;
-        Snapshot now;
-        int r = SNAP_E_READ;
-        if (Cli_open(o) < 0) {
-            rep.why = "the port does not open";
-        } else if (Snapshot_read(SNAP_BIT(SNAP_IDENTITY), nullptr, &now, &rep.why) != SNAP_OK) {
-            rep.why = "no module answers: " + rep.why;
-        } else {
-            r = Snapshot_restore(file, restore_options(o, file.groups), &rep);
-        }
+        std::string line;
+        // A port that does not open gives its line too: no module answers there.
+        Cli_open(o);
+        const int r =
+            Snapshot_batch_one(file, o.files[0], restore_options(o, file.groups), &rep, &line);
         Cli_close();
-        const std::string result = r == SNAP_OK ? "ok" : "failed: " + rep.why;
-        char codes[32];
-        std::snprintf(codes, sizeof codes, "0x%02X,0x%02X", rep.module_hw & 0xFF,
-                      rep.module_fw & 0xFF);
-        csv << QDateTime::currentDateTime()
-                   .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
-                   .toString(Qt::ISODate)
-                   .toStdString()
-            << "," << (now.serial >= 0 ? std::to_string(now.serial) : std::string()) << ","
-            << (rep.module_hw >= 0 ? std::string(codes) : std::string(",")) << ","
-            << csv_field(o.files[0]) << "," << rep.written.size() << "," << rep.not_taken.size()
-            << "," << csv_field(result) << "\n";
-        csv.flush();
-        std::fprintf(stderr, "zkl: module %d: %s\n", n, result.c_str());
+        if (Snapshot_batch_append(o.csv, line, &why) < 0) return fail(why);
+        std::fprintf(stderr, "zkl: module %d: %s\n", n, r == SNAP_OK ? "ok" : rep.why.c_str());
         if (r != SNAP_OK) ++failures;
     }
-    if (!csv) return fail("write " + o.csv + ": failed");
     return failures == 0 ? ZKL_EXIT_OK : ZKL_EXIT_FAILED;
 }

@@ -47,6 +47,7 @@ void MqttLink::on_connect(mosquitto* m, void* self, int rc) {
             return;
         }
         link->connected_ = true;
+        link->last_error_.clear();
         link->events_.push_back("connected to the broker at " + link->where_);
     }
     mosquitto_publish(m, nullptr, link->status_topic_.c_str(), 6, "online", 1, true);
@@ -59,6 +60,17 @@ void MqttLink::on_disconnect(mosquitto*, void* self, int rc) {
         link->events_.push_back("lost the broker at " + link->where_ +
                                 "; readings wait in the queue until it is back");
     link->connected_ = false;
+}
+
+// The library's errors (a certificate refused, a TLS handshake that fails) say why a broker
+// that is there cannot be reached; each is said once until another comes.
+void MqttLink::on_log(mosquitto*, void* self, int level, const char* text) {
+    if (!(level & MOSQ_LOG_ERR) || !text) return;
+    auto* link = static_cast<MqttLink*>(self);
+    std::lock_guard<std::mutex> lock(link->mutex_);
+    if (link->last_error_ == text) return;
+    link->last_error_ = text;
+    link->events_.push_back("the broker at " + link->where_ + " cannot be reached: " + text);
 }
 
 void MqttLink::on_publish(mosquitto*, void* self, int mid) {
@@ -84,6 +96,7 @@ int MqttLink::start(const LogOptions& o, const std::string& status_topic, std::s
     mosquitto_connect_callback_set(mosq_, on_connect);
     mosquitto_disconnect_callback_set(mosq_, on_disconnect);
     mosquitto_publish_callback_set(mosq_, on_publish);
+    mosquitto_log_callback_set(mosq_, on_log);
     mosquitto_reconnect_delay_set(mosq_, 1, 5, true);  // back within seconds of the broker
     // The will and "online" are retained: a subscriber that comes later still sees the state.
     int rc = mosquitto_will_set(mosq_, status_topic.c_str(), 7, "offline", 1, true);

@@ -45,6 +45,7 @@ class MqttLink {
     static void on_connect(mosquitto*, void* self, int rc);
     static void on_disconnect(mosquitto*, void* self, int rc);
     static void on_publish(mosquitto*, void* self, int mid);
+    static void on_log(mosquitto*, void* self, int level, const char* text);
 
     mosquitto* mosq_ = nullptr;
     std::string status_topic_;
@@ -57,4 +58,5 @@ class MqttLink {
     bool refusal_seen_ = false;
     std::vector<std::string> events_;
     std::vector<int> acks_;
+    std::string last_error_;  // the library's last error line, said once until it changes
 };

@@ -26,6 +26,7 @@ void Log_Clock_Start(void) {
 }
 
 double Log_Wall_Now(void) {
+    if (gvWallStart == 0) Log_Clock_Start();  // a program that did not start it: from now
     return gvWallStart + (ClockNow() - gvClockStart);
 }
 

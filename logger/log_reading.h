@@ -25,7 +25,8 @@ struct ModuleReading {
     ChannelReading ch[4];
 };
 
-// The wall clock, which moves with the tool's clock (so a virtual day is a day of records).
+// The wall clock, which moves with the tool's clock (so a virtual day is a day of records);
+// started at the first reading when not before.
 void Log_Clock_Start(void);
 double Log_Wall_Now(void);
 // Local time of a wall-clock reading, for the record files.

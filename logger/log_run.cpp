@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "logger/log_mqtt.h"
 #include "logger/log_options.h"
+#include "logger/log_publisher.h"
 #include "logger/log_queue.h"
 #include "logger/log_reading.h"
 #include "logger/log_say.h"
@@ -39,9 +39,7 @@ enum { kExitOk = 0, kExitUsage = 2, kExitFailed = 3 };
 constexpr int kRunPort = 256;         // the COM number a port given by name is opened under
 constexpr double kPortTimeout = 0.5;  // an answer of a few registers takes some 30 ms at 9600
 constexpr double kSurveyTimeout = 0.1;
-constexpr int kWindow = 32;             // messages handed to the broker and not yet acknowledged
-constexpr double kFlushSeconds = 0.7;   // at the end: for the last readings to be acknowledged
-constexpr double kQueueNoteEvery = 60;  // seconds between "readings wait" lines
+constexpr double kFlushSeconds = 0.7;  // at the end: for the last readings to be acknowledged
 
 volatile sig_atomic_t gvLogStop = 0;
 
@@ -49,21 +47,11 @@ void on_signal(int) {
     gvLogStop = 1;
 }
 
-double real_now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 struct LogModule {
     std::string key;
     std::string records;  // its record folder
     long seq = 0;
     int online = -1;  // published status: -1 none yet
-};
-
-struct InFlight {
-    int mid;
-    long end;
 };
 
 class Logger {
@@ -80,18 +68,13 @@ class Logger {
     void pump();
     void flush_at_end();
     void wait_next_round(double when);
-    void say_queue(bool force);
 
     LogOptions o_;
     Bus_Queue bus_;
     std::vector<LogModule> mods_;
-    std::unique_ptr<MqttLink> link_;
-    DiskQueue queue_;
-    std::deque<InFlight> in_flight_;
-    std::set<int> acked_;
-    long dropped_said_ = 0;
-    double queue_said_at_ = -1e9;
+    MqttPublisher pub_;
     bool fatal_ = false;
+    bool connected_said_ = false;
     std::string name_;
 };
 
@@ -196,91 +179,37 @@ int Logger::start_mqtt() {
         const std::string dir = Work_Dirs().logs;
         path = (dir.empty() ? std::string(".") : dir) + "/zkl-log-queue-" + name_ + ".txt";
     }
-    if (queue_.open(path, o_.queue_max, &why) < 0) {
+    if (pub_.start(o_, name_, path, 3.0, &why) < 0) {
         Log_Say(LOG_SAY_ERROR, why);
         return -1;
     }
-    if (queue_.pending())
-        Log_Say(LOG_SAY_INFO, std::to_string(queue_.pending()) +
+    if (pub_.pending())
+        Log_Say(LOG_SAY_INFO, std::to_string(pub_.pending()) +
                                   " readings of an earlier run wait to be published");
-    link_ = std::make_unique<MqttLink>();
-    if (link_->start(o_, o_.prefix + "/" + name_ + "/status", &why) < 0) {
-        Log_Say(LOG_SAY_ERROR, why);
-        return -1;
-    }
-    const int r = link_->wait_first(3.0, &why);
-    if (r < 0) {
-        Log_Say(LOG_SAY_ERROR, why);
-        return -1;
-    }
-    for (const std::string& e : link_->take_events()) Log_Say(LOG_SAY_INFO, e);
-    if (r == 0)
-        Log_Say(LOG_SAY_WARNING, "the broker at " + link_->where() +
+    pump();
+    if (!connected_said_)
+        Log_Say(LOG_SAY_WARNING, "the broker at " + pub_.where() +
                                      " does not answer yet; readings wait in the queue " + path);
     return 0;
 }
 
 void Logger::enqueue(const std::string& topic, const std::string& payload, bool retain) {
-    if (!link_) return;
-    std::string why;
-    if (queue_.push((retain ? "1\t" : "0\t") + topic + "\t" + payload, &why) < 0)
-        Log_Say(LOG_SAY_ERROR, why + ": a reading is not published (its record line is kept)");
-}
-
-void Logger::say_queue(bool force) {
-    if (!link_) return;
-    if (queue_.dropped() > dropped_said_) {
-        Log_Say(LOG_SAY_WARNING,
-                "the queue is full (" + std::to_string(o_.queue_max) +
-                    " readings): " + std::to_string(queue_.dropped() - dropped_said_) +
-                    " oldest dropped unpublished (" + std::to_string(queue_.dropped()) +
-                    " in all)");
-        dropped_said_ = queue_.dropped();
-    }
-    const double now = real_now();
-    if (queue_.pending() > kWindow && (force || now - queue_said_at_ >= kQueueNoteEvery)) {
-        Log_Say(LOG_SAY_INFO, std::to_string(queue_.pending()) + " readings wait for the broker");
-        queue_said_at_ = now;
-    }
+    pub_.enqueue(topic, payload, retain);
 }
 
 void Logger::pump() {
-    if (!link_) return;
-    for (const std::string& e : link_->take_events()) {
-        Log_Say(LOG_SAY_INFO, e);
-        say_queue(true);
+    if (!pub_.started()) return;
+    std::vector<std::string> notes;
+    pub_.pump(&notes);
+    for (const std::string& n : notes) {
+        if (n.rfind("connected to", 0) == 0) connected_said_ = true;
+        Log_Say(LOG_SAY_INFO, n);
     }
     std::string why;
-    if (link_->refused(&why)) {
-        Log_Say(LOG_SAY_ERROR, why);
+    if (pub_.refused(&why)) {
         fatal_ = true;
         gvLogStop = 1;
     }
-    for (int mid : link_->take_acks()) acked_.insert(mid);
-    while (!in_flight_.empty() && acked_.erase(in_flight_.front().mid)) {
-        queue_.ack(in_flight_.front().end);
-        in_flight_.pop_front();
-    }
-    if (in_flight_.empty()) acked_.clear();  // "online" and the like: not the queue's
-    if (link_->connected()) {
-        std::string line;
-        long end = 0;
-        while (static_cast<int>(in_flight_.size()) < kWindow && queue_.next(&line, &end)) {
-            const auto t1 = line.find('\t', 2);
-            if (line.size() < 3 || t1 == std::string::npos) {
-                queue_.ack(end);  // not a line this program wrote: passed over
-                continue;
-            }
-            int mid = 0;
-            if (link_->publish(line.substr(2, t1 - 2), line.substr(t1 + 1), line[0] == '1', &mid) <
-                0) {
-                queue_.unread(end, line.size());
-                break;
-            }
-            in_flight_.push_back({mid, end});
-        }
-    }
-    say_queue(false);
 }
 
 void Logger::turn_done(int index) {
@@ -288,7 +217,8 @@ void Logger::turn_done(int index) {
     LogModule& lm = mods_[index];
     ModuleReading r;
     Log_Take_Reading(m, &r);
-    if (m.ok) {
+    // Stopping, the reading goes out without its aux values rather than 0.4 s later.
+    if (m.ok && !gvLogStop) {
         for (int ch = 1; ch <= 4; ++ch) {
             int v = 0;
             if (Mobus_RW_datas(m.address, MB_READ_HOLDING, REG_AUX(ch), 1, kBus_Wait, &v) >= 0) {
@@ -308,7 +238,7 @@ void Logger::turn_done(int index) {
         Log_Say(LOG_SAY_WARNING, "module " + std::to_string(m.address) + ": " + m.why);
     if (m.ok && lm.online == 0)
         Log_Say(LOG_SAY_INFO, "module " + std::to_string(m.address) + " answers again");
-    if (link_) {
+    if (pub_.started()) {
         const std::string base = o_.prefix + "/" + lm.key;
         for (int ch = 1; ch <= 4; ++ch)
             enqueue(base + "/ch" + std::to_string(ch), Log_Payload(r, ch), false);
@@ -333,21 +263,13 @@ void Logger::wait_next_round(double when) {
 }
 
 void Logger::flush_at_end() {
-    if (!link_) return;
-    const double until = real_now() + kFlushSeconds;
-    while (link_->connected() && queue_.pending() > 0 && real_now() < until) {
-        pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (queue_.pending())
-        Log_Say(LOG_SAY_INFO, std::to_string(queue_.pending()) +
+    if (!pub_.started()) return;
+    std::vector<std::string> offline;
+    if (mods_.size() > 1)
+        for (const LogModule& lm : mods_) offline.push_back(o_.prefix + "/" + lm.key + "/status");
+    if (const long left = pub_.finish(kFlushSeconds, offline))
+        Log_Say(LOG_SAY_INFO, std::to_string(left) +
                                   " readings not yet published stay in the queue for the next run");
-    if (link_->connected() && mods_.size() > 1)
-        for (const LogModule& lm : mods_) {
-            int mid = 0;
-            link_->publish(o_.prefix + "/" + lm.key + "/status", "offline", true, &mid);
-        }
-    link_->stop(kFlushSeconds);
 }
 
 int Logger::run() {
@@ -373,7 +295,7 @@ int Logger::run() {
             for (size_t i = 0; i < bus_.modules.size(); ++i)
                 line += " " + std::to_string(bus_.modules[i].address) +
                         (bus_.modules[i].ok ? " OK" : " NG");
-            if (link_) line += ", " + std::to_string(queue_.pending()) + " unpublished";
+            if (pub_.started()) line += ", " + std::to_string(pub_.pending()) + " unpublished";
             Log_Say(LOG_SAY_INFO, line);
         }
         if (o_.count && rounds >= o_.count) break;
@@ -409,6 +331,11 @@ int zkl_log_main(int argc, char** argv) {
         static char qname[] = "zkl";
         static char* qargv[] = {qname, nullptr};
         new QCoreApplication(qargc, qargv);  // the serial device's notifiers need one
+    }
+    // The folders of the run may change the working directory: paths given are taken from here.
+    for (std::string* path : {&o.records, &o.queue, &o.tls_ca, &o.tls_cert, &o.tls_key}) {
+        std::error_code ec;
+        if (!path->empty()) *path = std::filesystem::absolute(*path, ec).string();
     }
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);

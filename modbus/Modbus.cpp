@@ -41,6 +41,10 @@ double gQuietSeconds = kQuietSeconds;
 // itself is opened during the pause, where it costs the caller nothing.
 struct Record {
     std::string text;
+    double at = 0;
+    const unsigned char* tx = nullptr;  // the request, once built
+    const unsigned char* rx = nullptr;  // the answer's bytes, once read
+    int rx_length = 0;
     int fd = -1;         // the record file, once opened
     off_t oldSize = -1;  // its length when opened; -1 unknown
     bool sent = false;   // the request went out, so a failure may leave an answer on its way
@@ -119,8 +123,21 @@ void write_record(Record* r) {
     ::close(fd);
 }
 
+void (*gTrafficTap)(const Mobus_Exchange&) = nullptr;
+
 int close_record(Record* r, int result) {
     write_record(r);
+    if (gTrafficTap) {
+        Mobus_Exchange e;
+        e.at = r->at;
+        e.tx = r->tx;
+        e.tx_length = r->sent ? kRequestLength : 0;
+        e.rx = r->rx;
+        e.rx_length = r->rx_length;
+        e.result = result;
+        e.why = &gvMobus_Error;
+        gTrafficTap(e);
+    }
     return result;
 }
 
@@ -160,6 +177,10 @@ const char* exception_name(int code) {
 }
 
 }  // namespace
+
+void Mobus_Set_Traffic_Tap(void (*tap)(const Mobus_Exchange& exchange)) {
+    gTrafficTap = tap;
+}
 
 void Mobus_Set_Quiet_Seconds(double seconds) {
     gQuietSeconds = seconds >= 0 && seconds <= kSettleMaxSeconds ? seconds : kQuietSeconds;
@@ -252,6 +273,8 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
 
     // The file holds the latest transaction only.
     Record rec;
+    rec.tx = tx;
+    if (gTrafficTap) rec.at = ClockNow();
     gvMobus_Exception = 0;
 
     if (rx_length == 0) {
@@ -299,6 +322,8 @@ int Mobus_RW_datas(int slave_id, int function_code, int start_register, int coun
     unsigned char rx[kMaxFrame];
     std::memset(rx, 0, sizeof rx);
     const int n = ComRd(gvCOM, reinterpret_cast<char*>(rx), rx_length);
+    rec.rx = rx;
+    rec.rx_length = n > 0 ? n : 0;
     if (n != rx_length) {
         dump_plain(&rec, "Modbus Tx:", tx, kRequestLength);
         dump_plain(&rec, "Modbus Rx:", rx, rx_length);

@@ -46,5 +46,21 @@ int Mobus_Write(int reg, int value, float wait_seconds);
 void Mobus_Set_Quiet_Seconds(double seconds);
 double Mobus_Quiet_Seconds(void);
 
+// One transaction as the line carried it, for a traffic view: when the request went out, its
+// bytes, the answer's bytes as far as they came, and the result of Mobus_RW_datas with its
+// reason (Mobus_Last_Error_Text).
+struct Mobus_Exchange {
+    double at = 0;  // ClockNow() when the transaction began
+    const unsigned char* tx = nullptr;
+    int tx_length = 0;  // 0: nothing was sent
+    const unsigned char* rx = nullptr;
+    int rx_length = 0;
+    int result = 0;
+    const std::string* why = nullptr;
+};
+// Called at the end of every transaction while set; nullptr (the default) turns it off, and
+// then a transaction costs nothing for it but the test of the pointer.
+void Mobus_Set_Traffic_Tap(void (*tap)(const Mobus_Exchange& exchange));
+
 // The link state as the program starts: no port, slave address 1.
 void Modbus_Reset_State(void);

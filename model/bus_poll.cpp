@@ -29,8 +29,10 @@ int Bus_Survey_Address(int address, double timeout, Bus_Module* found) {
     // A port that is not open (or has gone) refuses its time-out: nothing to survey.
     const int port = SetComTime(gvCOM, timeout);
     if (port < 0) return port;
-    // A late answer is over within a fraction of the short time-out.
-    Mobus_Set_Quiet_Seconds(std::max(0.005, timeout / 4));
+    // No quiet time after a silent address: nobody was there to answer late. A late answer of
+    // a slow module is flushed before the next request, or refused there by the answer check
+    // (it names another slave), so it is never taken for another address's.
+    Mobus_Set_Quiet_Seconds(0);
     int value = 0;
     // No pause: the answer is read as soon as it is complete.
     int r = Mobus_RW_datas(address, MB_READ_HOLDING, REG_VERSION, 1, 0.0f, &value);
@@ -41,9 +43,26 @@ int Bus_Survey_Address(int address, double timeout, Bus_Module* found) {
         found->version.hw = Version_HW(value);
         found->version.fw = Version_FW(value);
         int w[2] = {0, 0};
-        if (Mobus_RW_datas(address, MB_READ_HOLDING, REG_SN_SHOWN(1), 2, 0.0f, w) >= 0)
-            found->serial = Serial_Number_Text(w[0], w[1]);
+        const int sn = Mobus_RW_datas(address, MB_READ_HOLDING, REG_SN_SHOWN(1), 2, 0.0f, w);
+        if (sn >= 0) found->serial = Serial_Number_Text(w[0], w[1]);
         result = 1;
+        // Two modules of one kind give the same version answer, which comes through whole; their
+        // serial numbers differ, and those answers collide.
+        if (sn == -2) {
+            found->crc_errors = 1;
+            found->collided = true;
+            found->why = Mobus_Last_Error_Text();
+            result = 2;
+        }
+    } else if (r == -2) {
+        // A frame of the right length with a wrong CRC where one module would answer cleanly:
+        // most likely two modules at this address answering together.
+        *found = Bus_Module();
+        found->address = address;
+        found->crc_errors = 1;
+        found->collided = true;
+        found->why = Mobus_Last_Error_Text();
+        result = 2;
     }
     Mobus_Set_Quiet_Seconds(quiet);
     SetComTime(gvCOM, kPortTimeout);
@@ -118,5 +137,5 @@ int Bus_Queue_Turn(Bus_Queue* q, int* index, bool* round_done) {
 }
 
 bool Bus_Collision_Suspected(const Bus_Module& m) {
-    return m.crc_errors >= kCollisionCrcErrors;
+    return m.collided || m.crc_errors >= kCollisionCrcErrors;
 }

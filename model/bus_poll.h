@@ -20,12 +20,13 @@ struct Bus_Module {
     bool pv_read[4] = {false, false, false, false};  // read on the latest turn
     int tr = 0;                                      // tenths
     bool tr_read = false;
-    bool ok = false;      // the latest turn read everything
-    int failures = 0;     // turns failed in a row
-    int skip = 0;         // turns of its own still to be passed over (the back-off)
-    long turns = 0;       // turns it was asked in
-    long crc_errors = 0;  // answers with a wrong CRC: two modules at one address, or noise
-    std::string why;      // why the latest turn failed, in the link's words
+    bool ok = false;        // the latest turn read everything
+    int failures = 0;       // turns failed in a row
+    int skip = 0;           // turns of its own still to be passed over (the back-off)
+    long turns = 0;         // turns it was asked in
+    long crc_errors = 0;    // answers with a wrong CRC: two modules at one address, or noise
+    bool collided = false;  // the survey heard two answers at once at this address
+    std::string why;        // why the latest turn failed, in the link's words
 };
 
 // Longest back-off: a silent module is asked at least every kBus_Max_Skip + 1 rounds, and costs
@@ -39,9 +40,10 @@ inline constexpr int kBus_Last_Address = 247;
 
 // One address of a survey: the version register with the port's time-out set to `timeout`
 // seconds; a module that answers then gives its serial number at the same short time-out.
-// 1 with *found filled for a module that answered (whatever its hardware code), 0 for silence
-// or a garbled answer, negative when the port itself failed. The port's time-out and the link's
-// quiet time are put back before it returns.
+// 1 with *found filled for a module that answered (whatever its hardware code), 2 for an answer
+// with a wrong CRC (*found names the address: two modules there answering together, most
+// likely), 0 for silence or another garbled answer, negative when the port itself failed. The
+// port's time-out and the link's quiet time are put back before it returns.
 int Bus_Survey_Address(int address, double timeout, Bus_Module* found);
 
 // One turn of one module: the DPs when not known, the four PVs and Tr, each with kBus_Wait.
@@ -62,5 +64,6 @@ struct Bus_Queue {
 // there is no module. *round_done (when not null) is set when the turn ended a round.
 int Bus_Queue_Turn(Bus_Queue* queue, int* index, bool* round_done);
 
-// Whether a module's latest answers show a collision: wrong CRCs from one address.
+// Whether a module shows a collision: the survey heard one, or its latest answers came with
+// wrong CRCs (two modules reading alike answer alike, so a turn may still go through).
 bool Bus_Collision_Suspected(const Bus_Module& module);

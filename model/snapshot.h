@@ -166,3 +166,17 @@ std::string Snapshot_history_save(const Snapshot& s, const std::string& what, st
 // Restores the newest history snapshot (its own groups) and, when every register reads back,
 // marks it undone so that the next undo takes the one before. SNAP_E_NOTHING when there is none.
 int Snapshot_undo_last(const SnapRestoreOptions& options, SnapRestoreReport* report);
+// Before a big write (Initialise parameters, Write to CH, Write select, Set all range): the
+// groups it will change, read afresh with the module's identity, saved to the history under
+// what. The path, or "" with the reason in *why.
+std::string Snapshot_before_write(int mask, const std::string& what, const SnapProgress& progress,
+                                  std::string* why);
+
+// A batch: the CSV header; one module (its identity read, the restore, the result as a CSV line
+// "time,serial,hardware,firmware,snapshot,written,not_taken,result"), the restore's result;
+// a line appended to the CSV file (the header first in a new one): 0 or -1 with the reason.
+const char* Snapshot_batch_header(void);
+int Snapshot_batch_one(const Snapshot& file, const std::string& file_name,
+                       const SnapRestoreOptions& options, SnapRestoreReport* report,
+                       std::string* line);
+int Snapshot_batch_append(const std::string& path, const std::string& line, std::string* why);

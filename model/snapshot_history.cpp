@@ -9,6 +9,16 @@
 namespace {
 
 constexpr const char* kSuffix = ".zkls";
+constexpr int kKept = 100;  // undo snapshots kept; the oldest go first
+
+// Only the newest kKept snapshots stay, undone ones included.
+void prune(const QString& folder) {
+    QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QString("*") + kSuffix, QString("*") + kSuffix + ".undone"}, QDir::Files,
+                      QDir::Name | QDir::Reversed);
+    for (int i = kKept; i < names.size(); ++i) dir.remove(names[i]);
+}
 
 }  // namespace
 
@@ -38,7 +48,9 @@ std::string Snapshot_history_save(const Snapshot& s, const std::string& what, st
     std::string path = folder.toStdString() + "/" + stamp + "-" + word + kSuffix;
     for (int k = 2; QFile::exists(QString::fromStdString(path)); ++k)
         path = folder.toStdString() + "/" + stamp + "-" + word + "-" + std::to_string(k) + kSuffix;
-    return Snapshot_write_file(path, s, why) == 0 ? path : "";
+    if (Snapshot_write_file(path, s, why) < 0) return "";
+    prune(folder);
+    return path;
 }
 
 int Snapshot_undo_last(const SnapRestoreOptions& options, SnapRestoreReport* report) {
@@ -77,4 +89,15 @@ int Snapshot_undo_last(const SnapRestoreOptions& options, SnapRestoreReport* rep
         QFile::rename(QString::fromStdString(path), QString::fromStdString(path + ".undone"));
     report->history_path = path;
     return r;
+}
+
+std::string Snapshot_before_write(int mask, const std::string& what, const SnapProgress& progress,
+                                  std::string* why) {
+    Snapshot s;
+    const int r = Snapshot_read(mask | SNAP_BIT(SNAP_IDENTITY), progress, &s, why);
+    if (r != SNAP_OK) {
+        if (r == SNAP_CANCELLED && why) *why = "cancelled";
+        return "";
+    }
+    return Snapshot_history_save(s, what, why);
 }

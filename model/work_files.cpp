@@ -43,7 +43,9 @@ int write_in_place(const char* name, const std::string& content, std::string* wh
 // The new content goes to a temporary file beside the old one and replaces it by a rename, so a
 // full disk or a crash leaves the old content or the new, never a file cut short. A symbolic
 // link is followed, so the file it names is the one replaced.
-int Write_Work_File(const char* name, const std::string& content, std::string* why) {
+namespace {
+
+int replace_file(const char* name, const std::string& content, bool sync, std::string* why) {
     std::error_code ec;
     const std::string shown = Work_File_Path(name);  // the name, or its path in the user's folders
     std::filesystem::path target(shown);
@@ -62,7 +64,7 @@ int Write_Work_File(const char* name, const std::string& content, std::string* w
         return write_failed(shown.c_str(), err, why);
     }
     int err = write_all(fd, content);
-    if (!err && ::fsync(fd) != 0) err = errno;
+    if (!err && sync && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
     if (!err && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
     if (err) {
@@ -70,6 +72,24 @@ int Write_Work_File(const char* name, const std::string& content, std::string* w
         return write_failed(shown.c_str(), err, why);
     }
     return 0;
+}
+
+}  // namespace
+
+int Write_Work_File(const char* name, const std::string& content, std::string* why) {
+    return replace_file(name, content, true, why);
+}
+
+int Write_Work_File_Unsynced(const char* name, const std::string& content, std::string* why) {
+    return replace_file(name, content, false, why);
+}
+
+int Sync_Work_File(const char* name) {
+    const int fd = ::open(Work_File_Path(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int r = ::fsync(fd);
+    ::close(fd);
+    return r == 0 ? 0 : -1;
 }
 
 int Read_Work_Lines(const char* name, std::vector<std::string>* lines) {

@@ -696,12 +696,22 @@ void ZStripChart::keyPressEvent(QKeyEvent* event) {
     const qint64 width = shownToMs() - shownFromMs();
     const qint64 mid = shownFromMs() + width / 2;
     const qint64 at = cursorMs_ >= 0 ? cursorMs_ : mid;
+    // Shift with an arrow moves the cursor (put in the middle first) by a hundredth of the view.
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const qint64 nudge = std::max<qint64>(1000, width / 100);
+    const qint64 start = cursorMs_ >= 0 ? cursorMs_ : mid;
     switch (event->key()) {
         case Qt::Key_Left:
-            panBy(-width / 10);
+            if (shift)
+                setCursorAt(whole_second(cursorMs_ >= 0 ? start - nudge : start));
+            else
+                panBy(-width / 10);
             break;
         case Qt::Key_Right:
-            panBy(width / 10);
+            if (shift)
+                setCursorAt(whole_second(cursorMs_ >= 0 ? start + nudge : start));
+            else
+                panBy(width / 10);
             break;
         case Qt::Key_Plus:
         case Qt::Key_Equal:

@@ -134,6 +134,9 @@ std::string UiLastErrorText();
 
 // Panels. LoadPanel returns a positive handle of a hidden top-level panel, or a negative result.
 int LoadPanel(int parent, const char* path, int panelResourceId);
+// Whether LoadPanel could read the file at all, without loading it: 0, or UIE_LOAD_FAILED with
+// the reason LoadPanel would give (UiLastErrorText).
+int CheckPanelFile(const char* path);
 int DisplayPanel(int panel);
 int HidePanel(int panel);
 int DiscardPanel(int panel);
@@ -220,6 +223,10 @@ int GetMenuBarAttribute(int menuBar, int item, int attribute, std::string* value
 int ClearListCtrl(int panel, int control);
 int InsertListItem(int panel, int control, int index, const char* label, int value);
 int GetNumListItems(int panel, int control, int* count);
+// Removes count items of a list box from index on.
+int DeleteListItem(int panel, int control, int index, int count);
+// Puts text on the desktop's clipboard.
+int SetClipboardText(const char* text);
 int GetLabelFromIndex(int panel, int control, int index, std::string* label);
 
 // Strip charts (ZStripChart in a panel file): each call appends one point per trace at the
@@ -227,8 +234,7 @@ int GetLabelFromIndex(int panel, int control, int index, std::string* label);
 // property (seconds) scroll off. Trace names come from the "traces" property ("CH1;CH2;...").
 int PlotStripChart(int panel, int control, const double* values, int traceCount);
 // The same at a given instant (ms since the epoch), for readings read back from records.
-int PlotStripChartAt(int panel, int control, long long msecs, const double* values,
-                     int traceCount);
+int PlotStripChartAt(int panel, int control, long long msecs, const double* values, int traceCount);
 int ClearStripChart(int panel, int control);
 // The window: spanSeconds wide, ending at endMsecs, or following the newest point when
 // endMsecs < 0. Drops any zoom.

@@ -201,6 +201,15 @@ void KeepSpaceWhenHidden(QWidget* root) {
 
 }  // namespace
 
+int CheckPanelFile(const char* path) {
+    gvUiLastError.clear();
+    const QString file = UiPathFromApp(path);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return Fail(UIE_LOAD_FAILED, QString("LoadPanel %1: %2").arg(file, f.errorString()));
+    return 0;
+}
+
 int LoadPanel(int parent, const char* path, int panelResourceId) {
     gvUiLastError.clear();
     UiEnsureEventHub();

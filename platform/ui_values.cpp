@@ -1,9 +1,11 @@
 // Control values, ring and list contents, strip charts. Every set here runs with the control's
 // signals blocked or through setters the event wiring does not listen to, so no callback runs.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -219,6 +221,23 @@ int GetCtrlIndex(int panel, int control, int* index) {
         return UIE_TYPE_MISMATCH;
     if (i < 0) return UIE_INDEX_RANGE;
     if (index) *index = i;
+    return 0;
+}
+
+int DeleteListItem(int panel, int control, int index, int count) {
+    int status = 0;
+    auto* l = qobject_cast<QListWidget*>(UiFindControl(panel, control, &status));
+    if (!l) return status < 0 ? status : UIE_TYPE_MISMATCH;
+    if (index < 0 || count < 0 || index + count > l->count()) return UIE_INDEX_RANGE;
+    const QSignalBlocker quiet(l);
+    for (int i = 0; i < count; ++i) delete l->takeItem(index);
+    return 0;
+}
+
+int SetClipboardText(const char* text) {
+    QClipboard* clip = QGuiApplication::clipboard();
+    if (!clip || !text) return UIE_BAD_HANDLE;
+    clip->setText(QString::fromUtf8(text));
     return 0;
 }
 

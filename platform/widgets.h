@@ -155,7 +155,8 @@ class ZLed : public QWidget {
 // instant (setWindowEnd). Pause freezes the view while points keep coming in; a zoom (a
 // rectangle dragged with the left button, the wheel, +/-) or a pan (right or middle button
 // drag, Shift+wheel, arrow keys) shows a view of its own until resetView (double click, Home).
-// A left click puts the cursor there: the legend shows each trace's value under it; A and B put
+// A left click (or Shift with an arrow key) puts the cursor there: the legend shows each
+// trace's value under it; A and B put
 // the two markers at the cursor and the second legend row shows the time and each trace's
 // change between them. A click on a legend entry (or keys 1..9) switches its trace off or on.
 class ZStripChart : public QWidget {

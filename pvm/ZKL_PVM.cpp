@@ -14,7 +14,7 @@
 
 int gvlog_On = 0;                            // 1 while completed polling cycles are recorded
 double gvPV_last[4] = {NAN, NAN, NAN, NAN};  // latest PV of Ch1..4 as a number, for the trend
-static std::string gvPVM_Notes[2];           // link and record notes of the red line
+static std::string gvPVM_Notes[3];           // link, record and MQTT notes of the red line
 int gvPVM_Retry_Chan = 0;  // channel whose Tr or offset read failed on the last tick, or 0
 int gvPVM_Tr_Failing = 0;  // 1 from a failed retry of Tr or its offset until both are read
 
@@ -25,14 +25,18 @@ void PVM_Reset_State(void) {
     gvPVM_Retry_Chan = 0;
     gvPVM_Tr_Failing = 0;
     PVM_Trend_Reset_State();
+    PVM_MQTT_Reset_State();
 }
 
 void PVM_Set_Note(int slot, const std::string& text) {
-    if (slot < 0 || slot > 1 || gvPVM_Notes[slot] == text) return;
+    if (slot < 0 || slot > 2 || gvPVM_Notes[slot] == text) return;
     gvPVM_Notes[slot] = text;
-    std::string line = gvPVM_Notes[PVM_NOTE_LINK];
-    if (!line.empty() && !gvPVM_Notes[PVM_NOTE_LOG].empty()) line += "; ";
-    line += gvPVM_Notes[PVM_NOTE_LOG];
+    std::string line;
+    for (const std::string& note : gvPVM_Notes) {
+        if (note.empty()) continue;
+        if (!line.empty()) line += "; ";
+        line += note;
+    }
     Set_Status(gvZKL_PVM, PVM_LOGMSG, line.c_str(), VAL_RED);
 }
 
@@ -40,6 +44,7 @@ void PVM_register_callbacks(void) {
     RegisterCtrlCallback("T_PVM_F", T_PVM_F);
     RegisterMenuCallback("Menu_PV_log_F", Menu_PV_log_F);
     RegisterMenuCallback("Menu_OPEN_log_F", Menu_OPEN_log_F);
+    RegisterMenuCallback("Menu_MQTT_F", Menu_MQTT_F);
     RegisterMenuCallback("PVM_Exit_F", PVM_Exit_F);
     RegisterMenuCallback("Rd_PV_F", Rd_PV_F);
     RegisterMenuCallback("PVM_Commu_F", PVM_Commu_F);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "model/bus_poll.h"
+
 // The channel polled, gvChan, is shared with the configuration panel (model/shared.h).
 extern int gvlog_On;         // 1 while completed polling cycles are recorded
 extern double gvPV_last[4];  // latest PV of Ch1..4 as a number; NaN when open or not read
@@ -61,7 +63,7 @@ std::string PVM_Record_Dir(void);
 
 // The red line under the channels: why the link fails and why records cannot be written, each
 // kept in its own slot; the line shows what is set, and is empty when all works.
-enum { PVM_NOTE_LINK = 0, PVM_NOTE_LOG = 1 };
+enum { PVM_NOTE_LINK = 0, PVM_NOTE_LOG = 1, PVM_NOTE_MQTT = 2 };
 void PVM_Set_Note(int slot, const std::string& text);
 
 // Records.
@@ -70,3 +72,16 @@ int Make_Record_print_title(const char* fileName);
 int Make_TIME_string(char* buffer);
 void Menu_PV_log_F(int menuBar, int menuItem, void* callbackData, int panel);
 void Menu_OPEN_log_F(int menuBar, int menuItem, void* callbackData, int panel);
+
+// "Publish to MQTT": the menu item, the readings of each channel as its tick reads them, the
+// end of a cycle (which publishes it), each tick's turn of the publisher, the item's text in
+// the language of code 0..2, and the end of publishing (at exit, and in the reset).
+void Menu_MQTT_F(int menuBar, int menuItem, void* callbackData, int panel);
+void PVM_MQTT_Channel(int n, bool read, int pv, int dp, bool aux_read, int aux);
+void PVM_MQTT_Cycle(int ok);
+// A turn of a module of the bus view, published on that module's topics (no aux values).
+void PVM_MQTT_Module(const Bus_Module& module);
+void PVM_MQTT_Tick(void);
+void PVM_MQTT_Language(int code);
+void PVM_MQTT_Stop(void);
+void PVM_MQTT_Reset_State(void);

@@ -34,4 +34,5 @@ enum {
     PVM_MENU_ENGLISH = 12,
     PVM_MENU_TRAD_CHINESE = 13,
     PVM_MENU_SIMP_CHINESE = 14,
+    PVM_MENU_MQTT = 30,  // "Publish to MQTT", checkable, after "Open PV log"
 };

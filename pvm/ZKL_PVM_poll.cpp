@@ -43,6 +43,7 @@ void advance_channel(int ok) {
     if (gvChan == 4) {
         gvChan = 1;
         const bool recorded = gvlog_On && PV_Record(ok) > 0;
+        PVM_MQTT_Cycle(ok);
         PVM_Trend_Cycle(ok, recorded);
     } else {
         ++gvChan;
@@ -62,6 +63,7 @@ void mark_fresh(int id, bool fresh) {
 
 int T_PVM_F(int, int, int event, void*, int, int) {
     if (event != EVENT_TIMER_TICK) return 0;
+    PVM_MQTT_Tick();
     if (gvChan < 1 || gvChan > 4) gvChan = 1;  // shared with the configuration panel
     const int n = gvChan;
     PVM_Trend_Tick_Start();
@@ -71,6 +73,7 @@ int T_PVM_F(int, int, int event, void*, int, int) {
         show_status(n, "NG", VAL_RED);
         Set_Status_Id(ID_PVM_PV(n), "RxNG", VAL_RED);
         show_link_failure("CH" + std::to_string(n));
+        PVM_MQTT_Channel(n, false, 0, 0, false, 0);
         gvPV_last[n - 1] = NAN;
         mark_fresh(ID_PVM_AUX(n), false);
         mark_fresh(ID_PVM_TR, false);
@@ -90,6 +93,7 @@ int T_PVM_F(int, int, int event, void*, int, int) {
 
     const bool aux_read = read_reg(REG_AUX(n), &aux) >= 0;
     if (aux_read) Set_float_Value(ID_PVM_AUX(n), aux / 10.0f);
+    PVM_MQTT_Channel(n, dp >= 0 && dp <= 3, pv, dp, aux_read, aux);
     mark_fresh(ID_PVM_AUX(n), aux_read);
 
     const bool tr_read = read_reg(REG_TR, &tr) >= 0;

@@ -17,6 +17,7 @@ void Snap_Save_F(int menuBar, int menuItem, void* callbackData, int panel);
 void Snap_Open_F(int menuBar, int menuItem, void* callbackData, int panel);
 void Snap_Two_F(int menuBar, int menuItem, void* callbackData, int panel);
 void Snap_Undo_F(int menuBar, int menuItem, void* callbackData, int panel);
+void Snap_Batch_F(int menuBar, int menuItem, void* callbackData, int panel);
 
 // The window's controls.
 int Snap_Panel_F(int panel, int event, void* callbackData, int eventData1, int eventData2);

@@ -23,6 +23,7 @@ const char* const kMenuTexts[SNAP_MENU_ITEMS][3] = {
     {"Compare and restore...", "比較與還原...", "比较与还原..."},
     {"Compare two snapshots...", "比較兩個快照...", "比较两个快照..."},
     {"Undo last write", "復原上次寫入", "撤销上次写入"},
+    {"Provision batch...", "批次寫入多個模組...", "批量写入多个模块..."},
 };
 
 std::string default_name(void) {
@@ -47,6 +48,7 @@ void Snap_register_callbacks(void) {
     RegisterMenuCallback("Snap_Open_F", Snap_Open_F);
     RegisterMenuCallback("Snap_Two_F", Snap_Two_F);
     RegisterMenuCallback("Snap_Undo_F", Snap_Undo_F);
+    RegisterMenuCallback("Snap_Batch_F", Snap_Batch_F);
     RegisterPanelCallback("Snap_Panel_F", Snap_Panel_F);
     RegisterCtrlCallback("Snap_Diff_Only_F", Snap_Diff_Only_F);
     RegisterCtrlCallback("Snap_Compare_F", Snap_Compare_F);
@@ -60,6 +62,7 @@ void Snap_Language(int code) {
         for (int k = 0; k < SNAP_MENU_ITEMS; ++k)
             SetMenuBarAttribute(bar, SNAP_MENU + k, k == 0 ? ATTR_MENU_NAME : ATTR_ITEM_NAME,
                                 kMenuTexts[k][code]);
+    Snap_Window_Language(code);
 }
 
 void Snap_Save_F(int, int, void*, int) {
@@ -127,4 +130,44 @@ void Snap_Undo_F(int, int, void*, int) {
     });
     MessagePopup("Undo", Snapshot_report_text(rep).c_str());
     (void)r;
+}
+
+// One snapshot into one module after another on this port and address: the user connects the
+// next module and says so; each result is a line of the CSV file.
+void Snap_Batch_F(int, int, void*, int) {
+    Snapshot file;
+    std::string path;
+    if (open_file("Provision batch: snapshot", &file, &path) != 1) return;
+    std::string csv = path.substr(0, path.rfind('.')) + "-batch.csv";
+    if (FileSelectPopup("Provision batch: result lines", csv.c_str(), "CSV files (*.csv)", 1,
+                        &csv) != 1)
+        return;
+    int done = 0, failed = 0;
+    std::string last;
+    for (int n = 1;; ++n) {
+        const std::string question = last + "Connect module " + std::to_string(n) + " to " +
+                                     Snap_Module_Text() + " and choose Yes to write " + path +
+                                     " to it; No ends the batch.";
+        if (ConfirmPopup("Provision batch", question.c_str()) != 1) break;
+        SnapRestoreOptions o;
+        o.mask = SNAP_SETTINGS;
+        o.history = "provision";
+        SnapRestoreReport rep;
+        std::string line, why;
+        const int r = Snap_Progress_Run("Provisioning", [&](const SnapProgress& p) {
+            o.progress = p;
+            return Snapshot_batch_one(file, path, o, &rep, &line);
+        });
+        if (Snapshot_batch_append(csv, line, &why) < 0) {
+            MessagePopup("Provision batch", ("The batch stops: " + why).c_str());
+            break;
+        }
+        ++done;
+        failed += r == SNAP_OK ? 0 : 1;
+        last = "Module " + std::to_string(n) + ": " +
+               (r == SNAP_OK ? std::string("done") : "FAILED: " + rep.why) + "\n\n";
+    }
+    MessagePopup("Provision batch", (std::to_string(done) + " modules, " + std::to_string(failed) +
+                                     " failed; the lines are in " + csv)
+                                        .c_str());
 }

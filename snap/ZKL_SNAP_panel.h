@@ -14,13 +14,15 @@ enum {
     SNAP_COMPARE = 15,  // compare with the module again
     SNAP_RESTORE = 16,  // restore the ticked groups
     SNAP_CLOSE = 17,
+    SNAP_RESTORE_BOX = 18,  // the frame of the restore controls
 };
 
 enum {
-    SNAP_MENU = 20,       // "Snapshot"
-    SNAP_MENU_SAVE = 21,  // "Save snapshot..."
-    SNAP_MENU_OPEN = 22,  // "Compare and restore..."
-    SNAP_MENU_TWO = 23,   // "Compare two snapshots..."
-    SNAP_MENU_UNDO = 24,  // "Undo last write"
-    SNAP_MENU_ITEMS = 5,
+    SNAP_MENU = 20,        // "Snapshot"
+    SNAP_MENU_SAVE = 21,   // "Save snapshot..."
+    SNAP_MENU_OPEN = 22,   // "Compare and restore..."
+    SNAP_MENU_TWO = 23,    // "Compare two snapshots..."
+    SNAP_MENU_UNDO = 24,   // "Undo last write"
+    SNAP_MENU_BATCH = 25,  // "Provision batch..."
+    SNAP_MENU_ITEMS = 6,
 };

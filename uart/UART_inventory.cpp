@@ -34,10 +34,13 @@ bool uart_probe_port(int n) {
 
 namespace {
 
-// The inventory's files: a failure is the run's cause, unless an earlier one came first.
+// The inventory's files: a failure is the run's cause, unless an earlier one came first. They
+// are replaced whole but not waited onto the disk: each run of the inventory (every start and
+// refresh) makes them anew from the devices present, so a crash can lose nothing the next
+// run would not rewrite, and the start does not wait for the disk five times.
 void inventory_write(const char* name, const std::string& content) {
     std::string why;
-    if (uart_write_file(name, content, &why) < 0) uart_inventory_note(why);
+    if (Write_Work_File_Unsynced(name, content, &why) < 0) uart_inventory_note(why);
 }
 
 void inventory_read(const char* name, std::vector<std::string>* lines) {

@@ -56,6 +56,14 @@ int save_com_stat(int port, int baud_idx, int framing_idx, std::string* why) {
         const FramingEntry& f = kFramings[framing_idx];
         std::snprintf(text + n, sizeof text - n, "%d\n%d\n%d\n", f.parity, kDataBits, f.stopBits);
     }
+    // A scan rewrites the file at each step; its end flushes the last one (uart_end_scan).
+    int scanning = 0;
+    if (GetCtrlAttribute(gvCommu, COMMU_SCAN_TIMER, ATTR_ENABLED, &scanning) >= 0 && scanning) {
+        std::string reason;
+        const int r = Write_Work_File_Unsynced("Com_Stat_Used.txt", text, &reason);
+        if (r < 0 && why) *why = reason;
+        return r;
+    }
     return uart_write_file("Com_Stat_Used.txt", text, why);
 }
 

@@ -7,6 +7,7 @@
 #include "model/bus_poll.h"
 #include "model/identity.h"
 #include "model/shared.h"
+#include "model/work_files.h"
 #include "platform/ui.h"
 #include "uart/UART.h"
 #include "uart/UART_internal.h"
@@ -78,6 +79,7 @@ void uart_hide_scan_indicator(void) {
 
 void uart_end_scan(void) {
     SetCtrlAttribute(gvCommu, COMMU_SCAN_TIMER, ATTR_ENABLED, 0);
+    Sync_Work_File("Com_Stat_Used.txt");  // the steps wrote it without waiting for the disk
     SetCtrlAttribute(gvCommu, COMMU_SCAN_TYPE, ATTR_DIMMED, 0);
     SetCtrlAttribute(gvCommu, COMMU_CONNECT, ATTR_DIMMED, 0);
     uart_hide_scan_indicator();

@@ -31,8 +31,14 @@ int gvSurvey_Next = 0;  // the address asked on the next tick; 0 while no survey
 std::vector<Bus_Module> gvSurvey_Found;
 void (*gBus_View_F)(const std::vector<Bus_Module>&) = nullptr;  // wiring, set at start-up
 
-std::string row_text(const Bus_Module& m) {
-    char text[128];
+std::string row_text(const Bus_Module& m, bool collided) {
+    char text[160];
+    if (collided) {
+        std::snprintf(text, sizeof text,
+                      "ADDR %d   answers collide: two modules at this address? (%s)", m.address,
+                      m.why.c_str());
+        return text;
+    }
     std::snprintf(text, sizeof text, "ADDR %d   HW 0x%02X   FW 0x%02X   SN %s", m.address,
                   m.version.hw, m.version.fw, m.serial.empty() ? "?" : m.serial.c_str());
     return text;
@@ -141,7 +147,7 @@ int T_Survey_F(int, int, int event, void*, int, int) {
         return 0;
     }
     if (r > 0) {
-        InsertListItem(gvCommu, COMMU_SURVEY_LIST, -1, row_text(m).c_str(), m.address);
+        InsertListItem(gvCommu, COMMU_SURVEY_LIST, -1, row_text(m, r == 2).c_str(), m.address);
         gvSurvey_Found.push_back(m);
     }
     if (++gvSurvey_Next > kBus_Last_Address) {

@@ -674,7 +674,8 @@ MENUS = [  # (menu name, ctrl, title, [(action name, ctrl, text, check mark: Non
     ("menuSnapshot", 20, "Snapshot", [("actSnapSave", 21, "Save snapshot...", None, "Snap_Save_F"),
                                       ("actSnapOpen", 22, "Compare and restore...", None, "Snap_Open_F"),
                                       ("actSnapTwo", 23, "Compare two snapshots...", None, "Snap_Two_F"),
-                                      ("actSnapUndo", 24, "Undo last write", None, "Snap_Undo_F")]),
+                                      ("actSnapUndo", 24, "Undo last write", None, "Snap_Undo_F"),
+                                      ("actSnapBatch", 25, "Provision batch...", None, "Snap_Batch_F")]),
 ]
 
 

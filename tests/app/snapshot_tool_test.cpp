@@ -2,13 +2,18 @@
 // a restore of ticked groups, another module's snapshot, and the menu in three languages.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/Menu.h"
+#include "cfg/ZKL_CFG_panel.h"
 #include "model/registers.h"
 #include "model/shared.h"
 #include "model/snapshot.h"
 #include "platform/ui.h"
+#include "platform/ui_test_access.h"
 #include "snap/ZKL_SNAP.h"
 #include "snap/ZKL_SNAP_panel.h"
 #include "tests/app/sim_tool_fixture.h"
@@ -83,6 +88,12 @@ TEST_F(SnapshotToolTest, SaveChangeCompareRestoreCompare) {
                                     {"*", "alarms", "AL_VALUE1", "214", "100.0", "-1.0"}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 6; ++c) EXPECT_EQ(cell(c + 1, r + 1), want[r][c]) << r << "," << c;
+    // Every control has a name a screen reader says; the summary reads out its text.
+    for (QWidget* w : UiPanelWidget(Snap_Panel())->findChildren<QWidget*>())
+        if (w->property("ctrl").isValid())
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+    EXPECT_EQ(UiControlObject(Snap_Panel(), SNAP_SUMMARY)->property("accessibleDescription"),
+              QString("3 of 192 registers differ"));
     SetCtrlVal(Snap_Panel(), SNAP_DIFF_ONLY, 0);
     commit(SNAP_DIFF_ONLY);
     EXPECT_EQ(rows(), 192);
@@ -133,10 +144,19 @@ TEST_F(SnapshotToolTest, OtherFirmwareAsksWithBothCodes) {
 }
 
 TEST_F(SnapshotToolTest, MenuAfterTheOthersInEveryLanguage) {
-    const char* const names[3][2] = {
-        {"Snapshot", "Undo last write"}, {"快照", "復原上次寫入"}, {"快照", "撤销上次写入"}};
+    const char* const names[3][3] = {{"Snapshot", "Undo last write", "Close"},
+                                     {"快照", "復原上次寫入", "關閉"},
+                                     {"快照", "撤销上次写入", "关闭"}};
+    gvChosen = wd_.bin() + "/lang.zkls";
+    CallMenuCallback(gvMenu_PVM, SNAP_MENU_SAVE);
+    CallMenuCallback(gvMenu_PVM, 12 + 1);  // the window opens in the language in force
+    CallMenuCallback(gvMenu_PVM, SNAP_MENU_OPEN);
+    ASSERT_GT(Snap_Panel(), 0);
     for (int code : {1, 2, 0}) {
         CallMenuCallback(gvMenu_PVM, 12 + code);
+        std::string close;
+        GetCtrlAttribute(Snap_Panel(), SNAP_CLOSE, ATTR_LABEL_TEXT, &close);
+        EXPECT_EQ(close, names[code][2]) << code;
         for (int bar : {gvMenu_PVM, gvMenu_CFG}) {
             std::string menu, item;
             GetMenuBarAttribute(bar, SNAP_MENU, ATTR_MENU_NAME, &menu);
@@ -145,6 +165,70 @@ TEST_F(SnapshotToolTest, MenuAfterTheOthersInEveryLanguage) {
             EXPECT_EQ(item, names[code][1]) << code;
         }
     }
+}
+
+// A batch: the same snapshot into three modules one after another on the port, three CSV lines.
+TEST_F(SnapshotToolTest, BatchOfThreeModulesGivesThreeLines) {
+    Snapshot s;
+    std::string why;
+    ASSERT_EQ(Snapshot_read(SNAP_ALL, nullptr, &s, &why), SNAP_OK) << why;
+    const std::string snap = wd_.bin() + "/bench.zkls";
+    ASSERT_EQ(Snapshot_write_file(snap, s, &why), 0);
+    static std::vector<std::string> files;
+    files = {snap, wd_.bin() + "/batch.csv"};
+    UiSetFileHandler([](const std::string&, int, std::string* path) {
+        *path = files.front();
+        files.erase(files.begin());
+        return 1;
+    });
+    // Each Yes stands for the next module connected: another serial number, other settings.
+    static zklsim::Module* m;
+    m = module_.get();
+    UiSetConfirmHandler([](const std::string&, const std::string&) {
+        if (++gvAsked > 3) return 0;
+        m->setReg(REG_SN_SHOWN(1), static_cast<uint16_t>(1000 + gvAsked));
+        m->setReg(REG_SN_SHOWN(1) + 1, 0);
+        m->setReg(REG_PARAS(gvAsked) + 0, 999);
+        m->setReg(REG_RANGE(1, 0), 7);
+        return 1;
+    });
+    CallMenuCallback(gvMenu_CFG, SNAP_MENU_BATCH);
+    const std::string csv = wd_.read("batch.csv");
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), Snapshot_batch_header());
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_NE(csv.find("," + std::to_string(1000 + n) + ",0x15,0x0A," + snap + ",2,0,ok\n"),
+                  std::string::npos)
+            << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
+    EXPECT_NE(gvLastPopup.find("3 modules, 0 failed"), std::string::npos) << gvLastPopup;
+    EXPECT_EQ(module_->reg(REG_PARAS(3) + 0), s.find(REG_PARAS(3))->raw & 0xFFFF);
+}
+
+// Initialise parameters from its button asks first, then Undo from the menu brings every
+// setting back.
+TEST_F(SnapshotToolTest, InitialiseThenUndoFromTheMenu) {
+    module_->setReg(REG_PARAS(1) + 0, 300);
+    module_->setReg(REG_ALARM(3) + 2, 444);
+    Snapshot before;
+    std::string why;
+    ASSERT_EQ(Snapshot_read(SNAP_SETTINGS, nullptr, &before, &why), SNAP_OK) << why;
+    int result = 0;
+    CallCtrlCallback(gvOther, OTHER_INIT, EVENT_COMMIT, 0, 0, &result);
+    EXPECT_NE(gvLastPopup.find("Initialise the parameters of the module at address 1 on COM200"),
+              std::string::npos)
+        << gvLastPopup;
+    CallCtrlCallback(gvOther, OTHER_INIT_TIMER, EVENT_TIMER_TICK, 0, 0, &result);
+    ASSERT_EQ(module_->writesTo(REG_INIT).size(), 1u);
+    ASSERT_NE(module_->reg(REG_PARAS(1) + 0), 300);
+
+    CallMenuCallback(gvMenu_CFG, SNAP_MENU_UNDO);
+    EXPECT_NE(gvLastPopup.find("Restored: every chosen register"), std::string::npos)
+        << gvLastPopup;
+    Snapshot after;
+    ASSERT_EQ(Snapshot_read(SNAP_SETTINGS, nullptr, &after, &why), SNAP_OK) << why;
+    int differ = -1;
+    Snapshot_compare(before, after, SNAP_ALL, &differ);
+    EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

@@ -207,10 +207,24 @@ TEST_F(StartupTest, ClosingTheCommunicationPanelEndsTheProgram) {
     EXPECT_EQ(gQuit, 1);
 }
 
+// Before any panel loads, so that no window shows first: the communication panel loads only
+// once every file can be read.
 TEST_F(StartupTest, AMissingPanelFileIsReportedNotIgnored) {
-    std::remove((wd_.root() + "/ui/ZKL_CFG.uir").c_str());
-    EXPECT_LT(Load_All_Panels(), 0);
-    EXPECT_NE(UiLastErrorText().find("ZKL_CFG.uir"), std::string::npos);
+    for (const char* file : {"ZKL_CFG.uir", "ZKL_PVM.uir"}) {
+        SCOPED_TRACE(file);
+        const std::string path = wd_.root() + "/ui/" + file;
+        const std::string kept = wd_.read(std::string("../ui/") + file);
+        std::remove(path.c_str());
+        popups_.clear();
+        UiSetPopupHandler(record_popup);
+        Reset_Tool_State();
+        EXPECT_LT(Load_First_Panels(), 0);
+        EXPECT_EQ(gvCommu, 0);
+        ASSERT_EQ(popups_.size(), 1u);
+        EXPECT_EQ(popups_[0], std::string("Cannot load the panel ../ui/") + file +
+                                  ":\nLoadPanel ../ui/" + file + ": No such file or directory");
+        wd_.write(std::string("../ui/") + file, kept);
+    }
 }
 
 TEST_F(StartupTest, APanelFileWithoutItsTabPagesIsReported) {
@@ -279,7 +293,13 @@ TEST_P(PanelFaults, AreReportedWhenThePanelsLoad) {
     wd_.write(path, text);
     popups_.clear();
     UiSetPopupHandler(record_popup);
-    EXPECT_LT(Load_All_Panels(), 0);
+    // A communication panel that lacks a control is told before it shows; the other files
+    // once it has.
+    const bool commu = std::string(c.file) == "UART.uir";
+    EXPECT_EQ(Load_First_Panels() < 0, commu);
+    if (!commu) {
+        EXPECT_LT(Load_Later_Panels(), 0);
+    }
     ASSERT_EQ(popups_.size(), 1u);
     std::string expected;
     for (const std::string& line : c.lines) expected += (expected.empty() ? "" : "\n") + line;

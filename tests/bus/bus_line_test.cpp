@@ -12,6 +12,7 @@
 #include "modbus/Modbus.h"
 #include "model/bus_poll.h"
 #include "model/registers.h"
+#include "model/traffic_text.h"
 #include "platform/clock.h"
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"
@@ -111,6 +112,19 @@ TEST_F(BusLine, SurveyFindsExactlyTheModulesWithTheirIdentity) {
     EXPECT_GT(ClockNow() - t0, 0.9);  // the port's own 1.0 s again
 }
 
+TEST_F(BusLine, LateAnswerIsNeverTakenForTheNextAddress) {
+    auto slow = Add(4);
+    zklsim::Faults late;
+    late.delay = -1;
+    late.delaySeconds = 0.06;  // past the survey's time-out
+    slow->setFaults(late);
+    Add(6);
+    Open();
+    const std::vector<Bus_Module> found = Survey();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].address, 6);
+}
+
 TEST_F(BusLine, SurveyOnAClosedPortReportsThePort) {
     Add(1);
     gvCOM = kPort;  // never opened
@@ -196,6 +210,7 @@ TEST_F(BusLine, SilentModuleFailsAloneBacksOffAndComesBack) {
 TEST_F(BusLine, TwoModulesAtOneAddressShowAsACollision) {
     auto a = Add(1);
     auto b = Add(1);
+    b->setReg(198, 0xA000 | 999);  // another serial number
     a->setPv(1, 100);
     b->setPv(1, 200);
     Open();
@@ -203,10 +218,63 @@ TEST_F(BusLine, TwoModulesAtOneAddressShowAsACollision) {
     Bus_Module m;
     m.address = 1;
     q.modules.push_back(m);
+    Bus_Module surveyed;
+    EXPECT_EQ(Bus_Survey_Address(1, kSurveyTimeout, &surveyed), 2);
+    EXPECT_EQ(surveyed.address, 1);
     for (int r = 0; r < 12; ++r) Round(&q);
     EXPECT_FALSE(q.modules[0].ok);
     EXPECT_TRUE(Bus_Collision_Suspected(q.modules[0])) << q.modules[0].why;
     EXPECT_GT(bus_->collisions(), 0u);
+}
+
+std::vector<std::string> gvSeen;
+void Keep(const Mobus_Exchange& e) {
+    gvSeen.push_back(Traffic_Line(e));
+}
+
+TEST_F(BusLine, TrafficLinesSayWhatEachTransactionMeantAndHowItEnded) {
+    auto m = Add(3);
+    m->setRawTr(311);
+    Open();
+    Mobus_Set_Traffic_Tap(Keep);
+    gvSeen.clear();
+    int v[2] = {0, 0};
+    struct Case {
+        const char* what;
+        zklsim::Faults faults;
+        int function, reg, word;
+        std::string meaning, result;
+    };
+    zklsim::Faults none, crc, exc, echo;
+    crc.badCrc = 1;
+    exc.exception = 1;
+    exc.exceptionCode = 2;
+    echo.wrongEcho = 1;
+    const Case cases[] = {
+        {"read Tr", none, 3, REG_TR, 1, "slave 3 read 1 from 206 (TR) = 31.1", "OK"},
+        {"read SV CH2", none, 3, 32, 1, "slave 3 read 1 from 32 (SV CH2) = ", "OK"},
+        {"write the offset", none, 6, REG_TR_OFFSET, 0xFFF1, "slave 3 write 153 (TR_OFFSET) = -1.5",
+         "OK"},
+        {"wrong CRC", crc, 3, REG_TR, 1, "slave 3 read 1 from 206 (TR)", "wrong CRC"},
+        {"exception", exc, 3, REG_TR, 1, "slave 3 read 1 from 206 (TR)", "exception 2"},
+        {"wrong echo", echo, 6, REG_DO, 1, "slave 3 write 152 (DO) = 1", "wrong echo"},
+        {"nobody there", none, 3, REG_VERSION, 1, "slave 9 read 1 from 7936 (VERSION)", "time-out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m->setFaults(c.faults);
+        gvSeen.clear();
+        const int slave = c.result == "time-out" ? 9 : 3;
+        Mobus_RW_datas(slave, c.function, c.reg, c.word, 0.1f, v);
+        ASSERT_EQ(gvSeen.size(), 1u);
+        EXPECT_NE(gvSeen[0].find(c.meaning), std::string::npos) << gvSeen[0];
+        EXPECT_EQ(gvSeen[0].substr(gvSeen[0].rfind('\t') + 1), c.result) << gvSeen[0];
+    }
+    EXPECT_NE(gvSeen[0].find("\tTX 09 03 1F 00 00 01"), std::string::npos) << gvSeen[0];
+    Mobus_Set_Traffic_Tap(nullptr);
+    gvSeen.clear();
+    Mobus_RW_datas(3, 3, REG_TR, 1, 0.1f, v);
+    EXPECT_TRUE(gvSeen.empty());
 }
 
 TEST(BusSimOptions, ModulesFromTheCommandLineAndCommandsWhileRunning) {

@@ -137,7 +137,10 @@ TEST_F(CaliRangeTest, SetAllRangeWritesEveryTickedChannel) {
                 if (c.boxes[ch - 1]) ++expected;
             }
         }
-        EXPECT_EQ(heard().size(), expected);  // the failed one was tried too, once
+        // Every write once, the failed one too; the reads before them are the undo snapshot's.
+        size_t writes_heard = 0;
+        for (const zklsim::Request& r : heard()) writes_heard += r.function == 6 ? 1 : 0;
+        EXPECT_EQ(writes_heard, expected);
     }
 }
 

@@ -1,10 +1,13 @@
 // Parameter initialisation against the simulated module: present, absent and coming back, and
 // stopped when the configuration panel is closed.
 #include <QWidget>
+#include <string>
 
 #include "cfg/ZKL_CFG_others.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "model/registers.h"
 #include "model/shared.h"
+#include "model/snapshot.h"
 #include "platform/ui.h"
 #include "platform/ui_test_access.h"
 #include "tests/cfg/other_fixture.h"
@@ -18,7 +21,9 @@ class InitTest : public OtherTest {
         if (HasFatalFailure()) return;
         pvReading(true);
         module_->setReg(0, 850);  // channel 1's SV, back to its default by an initialisation
+        UiSetConfirmHandler(yes);
     }
+    static int yes(const std::string&, const std::string&) { return 1; }
     void absent(bool away) {
         zklsim::Faults f;
         f.drop = away ? -1 : 0;
@@ -50,7 +55,12 @@ TEST_F(InitTest, AbsentModuleIsTriedAtEveryTickUntilItAnswers) {
         EXPECT_EQ(statusColour(), VAL_RED);
         EXPECT_FALSE(pvTimer());
     }
-    EXPECT_EQ(module_->requestsHeard(), 3u);
+    // Three tries of the write; before them only the undo snapshot's first read, unanswered.
+    size_t tries = 0;
+    for (const zklsim::Request& r : module_->requests())
+        tries += r.function == 6 && r.address == 0x2000 ? 1 : 0;
+    EXPECT_EQ(tries, 3u);
+    EXPECT_EQ(module_->requestsHeard(), 4u);
     absent(false);
     ASSERT_TRUE(tick(OTHER_INIT_TIMER));
     EXPECT_EQ(status(), "Init OK");
@@ -99,6 +109,45 @@ TEST_F(InitTest, StopEndsAPendingInitialisationOnly) {
     Init_Stop();
     EXPECT_FALSE(enabled(gvOther, OTHER_INIT_TIMER));
     EXPECT_EQ(status(), "Init NG");
+}
+
+// The factory reset asks first, naming the module, and "No" sends nothing; after it, undo puts
+// every setting back.
+TEST_F(InitTest, AsksFirstAndUndoBringsEverySettingBack) {
+    module_->setReg(REG_PARAS(2) + 7, 77);   // PB of channel 2
+    module_->setReg(REG_ALARM(1) + 1, 555);  // alarm 1's first value
+    module_->setReg(REG_RANGE(4, 0), 4321);
+    Snapshot before;
+    std::string why;
+    ASSERT_EQ(Snapshot_read(SNAP_SETTINGS, nullptr, &before, &why), SNAP_OK) << why;
+
+    static std::string asked;
+    UiSetConfirmHandler([](const std::string&, const std::string& m) {
+        asked = m;
+        return 0;
+    });
+    const size_t heard = module_->requestsHeard();
+    click(OTHER_INIT);
+    EXPECT_NE(asked.find("Initialise the parameters of the module at address 1 on COM3?"),
+              std::string::npos)
+        << asked;
+    EXPECT_EQ(module_->requestsHeard(), heard);  // not even a read
+    EXPECT_FALSE(tick(OTHER_INIT_TIMER));
+
+    UiSetConfirmHandler(yes);
+    click(OTHER_INIT);
+    ASSERT_TRUE(tick(OTHER_INIT_TIMER));
+    ASSERT_EQ(status(), "Init OK");
+    ASSERT_NE(module_->reg(0), 850);  // the reset took channel 1's SV back to its default
+
+    SnapRestoreReport rep;
+    ASSERT_EQ(Snapshot_undo_last(SnapRestoreOptions(), &rep), SNAP_OK) << Snapshot_report_text(rep);
+    Snapshot after;
+    ASSERT_EQ(Snapshot_read(SNAP_SETTINGS, nullptr, &after, &why), SNAP_OK) << why;
+    int differ = -1;
+    Snapshot_compare(before, after, SNAP_ALL, &differ);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(module_->reg(0), 850);
 }
 
 }  // namespace

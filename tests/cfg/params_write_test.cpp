@@ -1,6 +1,7 @@
 // Write to CH, write select and the single write on the Parameters page, with their logs.
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -14,9 +15,11 @@
 #include "cfg/ZKL_CFG_params.h"
 #include "model/Search_APIs.h"
 #include "model/model.h"
+#include "model/registers.h"
 #include "model/registry_ids.h"
 #include "model/scaling.h"
 #include "model/shared.h"
+#include "model/snapshot.h"
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"
 #include "platform/ui.h"
@@ -512,8 +515,35 @@ TEST_F(WriteTest, ANewerPressReplacesThePendingOne) {
     click(gvCFG, kReadAll);
     click(gvCFG, kWrite);
     tick_rw();
-    EXPECT_TRUE(reads().empty());
+    // No Read all: neither its version bytes nor the channel's DP were read (the reads there
+    // are the undo snapshot's, of the block as a whole).
+    const std::vector<int> r = reads();
+    EXPECT_EQ(std::count(r.begin(), r.end(), 200) + std::count(r.begin(), r.end(), 18), 0);
     EXPECT_EQ(writes().size(), 31u);
+}
+
+// Write to CH keeps what the channel held in the undo history first; undo brings it back.
+TEST_F(WriteTest, UndoAfterWriteToChBringsTheChannelBack) {
+    fill_block(1, 1);
+    read_channel(1);
+    module_->setReg(REG_PARAS(1) + kSV, 123);
+    module_->setReg(REG_PARAS(1) + kHYS, 45);
+    Snapshot before;
+    std::string why;
+    ASSERT_EQ(Snapshot_read(SNAP_BIT(SNAP_CH1), nullptr, &before, &why), SNAP_OK) << why;
+    press_write();
+    ASSERT_EQ(text(gvCFG, CFG_PAGE_STATUS), "Write OK");
+    ASSERT_NE(module_->reg(REG_PARAS(1) + kSV), 123);
+
+    SnapRestoreReport rep;
+    ASSERT_EQ(Snapshot_undo_last(SnapRestoreOptions(), &rep), SNAP_OK) << Snapshot_report_text(rep);
+    EXPECT_NE(rep.history_path.find("write-to-CH"), std::string::npos) << rep.history_path;
+    Snapshot after;
+    ASSERT_EQ(Snapshot_read(SNAP_BIT(SNAP_CH1), nullptr, &after, &why), SNAP_OK) << why;
+    int differ = -1;
+    Snapshot_compare(before, after, SNAP_ALL, &differ);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(module_->reg(REG_PARAS(1) + kSV), 123);
 }
 
 }  // namespace

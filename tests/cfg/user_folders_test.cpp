@@ -107,7 +107,7 @@ TEST_F(UserFoldersTest, EveryFileOfASessionLandsInItsFolder) {
     EXPECT_EQ(names_in(logs_),
               (std::set<std::string>{"Mobus_Error .txt", "R_Paras_list.txt", "W_Paras_list.txt",
                                      "W_Paras_Sel_list.txt", "W_Paras_Err.txt", "W_S_Para.txt",
-                                     "W_S_Para_Err.txt", "Ctrl_Error.txt"}));
+                                     "W_S_Para_Err.txt", "Ctrl_Error.txt", "Snapshot history"}));
     EXPECT_EQ(slurp(logs_ / "W_Paras_Sel_list.txt"),
               "Write select: Ch1\naddr=0x00\tdata=100\nSV\n");
     EXPECT_EQ(slurp(logs_ / "W_S_Para.txt"), "addr=0x03\tdata=-15\n");

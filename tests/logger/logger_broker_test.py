@@ -3,9 +3,9 @@
 modules on a pty, mosquitto_sub as the plant's subscriber. Passwords go through files and the
 environment only, never a command line.
 
-Usage: logger_broker_test.py ZKL_SIM ZKL CASE   (CASE: readings, outage, outage_qos2, will, login, sigterm)
+Usage: logger_broker_test.py ZKL_SIM ZKL CASE   (CASE: readings, outage, outage_qos2, will, login, tls, sigterm)
 """
-import getpass, json, os, signal, socket, subprocess, sys, tempfile, time
+import getpass, json, os, shutil, signal, socket, subprocess, sys, tempfile, time
 
 SIM, ZKL, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 work = tempfile.mkdtemp(prefix="zkl-log-test-")
@@ -47,8 +47,24 @@ def wait_for(cond, seconds, what):
     fail("timed out waiting for " + what)
 
 
+def make_certs():
+    """A CA of the test's own and a server certificate for 127.0.0.1 signed by it."""
+    def ssl(*args):
+        subprocess.run(["openssl"] + list(args), check=True, cwd=work,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    ssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.crt",
+        "-subj", "/CN=zkl-test-ca", "-days", "2")
+    ssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+        "-subj", "/CN=127.0.0.1")
+    with open(os.path.join(work, "san.ext"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\n")
+    ssl("x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key",
+        "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile", "san.ext")
+    return os.path.join(work, "ca.crt")
+
+
 class Broker:
-    def __init__(self, password=None):
+    def __init__(self, password=None, tls=False):
         self.port = free_port()
         self.conf = os.path.join(work, "broker.conf")
         lines = ["listener %d 127.0.0.1" % self.port, "persistence true",
@@ -62,6 +78,10 @@ class Broker:
             lines += ["allow_anonymous false", "password_file " + pw]
         else:
             lines += ["allow_anonymous true"]
+        if tls:
+            lines += ["cafile " + os.path.join(work, "ca.crt"),
+                      "certfile " + os.path.join(work, "server.crt"),
+                      "keyfile " + os.path.join(work, "server.key")]
         with open(self.conf, "w") as f:
             f.write("\n".join(lines) + "\n")
         self.p = None
@@ -199,7 +219,8 @@ try:
         time.sleep(1)
         got = check_complete(sub, KEYS, repeats_ok=qos == "1")
         log = open(os.path.join(work, "logger.log")).read()
-        if "lost the broker" not in log or "connected to the broker" not in log:
+        if "lost the broker" not in log or "connected to the broker" not in log \
+                or "readings wait for the broker" not in log:
             fail("the log does not tell the outage:\n" + log)
 
     elif CASE == "will":
@@ -236,12 +257,34 @@ try:
         if secret in open(os.path.join(work, "logger.log")).read():
             fail("the password shows in the log")
 
+    elif CASE == "tls":
+        ca = make_certs()
+        b = Broker(tls=True)
+        lg = logger(b, "--tls-ca", ca, "--once")
+        if lg.wait(30) != 0 or "connected to the broker" not in open(
+                os.path.join(work, "logger.log")).read():
+            fail("no TLS connection with the CA:\n" + open(os.path.join(work, "logger.log")).read())
+        # Without the CA the logger must not take the broker's certificate.
+        other = os.path.join(work, "other-ca.crt")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                        os.path.join(work, "other.key"), "-out", other, "-subj", "/CN=other",
+                        "-days", "2"], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        open(os.path.join(work, "logger.log"), "w").close()
+        lg = logger(b, "--tls-ca", other, "--once")
+        lg.wait(30)
+        log = open(os.path.join(work, "logger.log")).read()
+        if "connected to the broker" in log or "certificate verify failed" not in log:
+            fail("a broker with a certificate of another CA was taken:\n" + log)
+
     elif CASE == "sigterm":
         b = Broker()
         sub = Subscriber(b)
         lg = logger(b)
         wait_for(lambda: len(sub.readings()) >= 8, 30, "readings")
+        t0 = time.time()
         stop(lg)
+        print("stopped %.2f s after SIGTERM" % (time.time() - t0))  # a figure, not a check
         if lg.returncode != 0:
             fail("SIGTERM: exit %d" % lg.returncode)
         time.sleep(0.5)
@@ -258,4 +301,5 @@ finally:
                 p.wait(5)
             except subprocess.TimeoutExpired:
                 p.kill()
+shutil.rmtree(work, ignore_errors=True)  # a failure leaves it for a look
 print("PASS", CASE)

@@ -112,11 +112,12 @@ TEST_F(LoggerLine, SeveralModulesEachGetHourlyFilesWithoutGaps) {
     EXPECT_FALSE(fs::exists(rec + "/ZKL_PV_"));  // several modules: nothing at the top
 }
 
-// One module: its files straight in the record folder; --once is one round.
+// One module: its files straight in the record folder, a relative one from where zkl was
+// started; --once is one round.
 TEST_F(LoggerLine, OnceWritesOneLineForOneModule) {
     Add(3);
-    const std::string rec = work_.root() + "/rec";
-    ASSERT_EQ(Run({"--addr", "3", "--records", rec, "--once"}), 0);
+    const std::string rec = fs::current_path().string() + "/rec";
+    ASSERT_EQ(Run({"--addr", "3", "--records", "rec", "--once"}), 0);
     int files = 0;
     const auto lines = RecordLines(rec, &files);
     ASSERT_EQ(lines.size(), 1u);
@@ -165,6 +166,19 @@ TEST_F(LoggerLine, BrokerAwayQueuesReadingsOnTopicsByAddressForSharedSerials) {
               std::vector<std::string>(want.begin() + 4, want.end()));
     EXPECT_EQ(topics[9], "zkl/2/status");
     EXPECT_EQ(std::vector<std::string>(topics.begin() + 10, topics.begin() + 18), want);
+
+    // A bound smaller than what waits: the oldest go, and the log says how many.
+    fs::remove(queue);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Run({"--addr", "1,2", "--records", rec, "--count", "2", "--mqtt", "127.0.0.1:1",
+                   "--queue", queue, "--queue-max", "10"}),
+              0);
+    const std::string err2 = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err2.find("oldest dropped unpublished (8 in all)"), std::string::npos)
+        << err2;
+    const auto left = Lines(queue);
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left.back().substr(2, 9), "zkl/2/ch4");
 }
 
 TEST(LoggerOptions, BadValuesAreRefused) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -226,6 +227,21 @@ TEST_F(SnapshotTest, UndoPutsBackTheLastRestore) {
     EXPECT_EQ(Differences(disturbed, Save()), 0);
     EXPECT_EQ(Snapshot_undo_last(SnapRestoreOptions(), &rep), SNAP_E_NOTHING);
     EXPECT_NE(rep.why.find("no write to undo"), std::string::npos);
+}
+
+// The history keeps the newest hundred snapshots and the newest is the one undo takes.
+TEST_F(SnapshotTest, HistoryKeepsTheNewestHundred) {
+    const Snapshot s = Save(SNAP_BIT(SNAP_OPTIONS));
+    std::string why, last;
+    for (int k = 0; k < 103; ++k) last = Snapshot_history_save(s, "w" + std::to_string(k), &why);
+    ASSERT_FALSE(last.empty()) << why;
+    EXPECT_EQ(Snapshot_history_last(), last);
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(Snapshot_history_dir())) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 100);
 }
 
 }  // namespace

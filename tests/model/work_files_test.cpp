@@ -23,25 +23,31 @@ TEST(WorkFiles, WriteReplacesTheFileWithExactlyTheContent) {
     EXPECT_FALSE(wd.exists("ZKL_ID_BAUD_RTU.txt.tmp"));
 }
 
-// The disk fills up, entirely or half-way through the new content: the old content stays.
+// The disk fills up, entirely or half-way through the new content: the old content stays, also
+// when the write does not wait for the disk.
 TEST(WorkFiles, FullDiskKeepsTheOldContent) {
-    for (rlim_t room : {0, 3}) {
-        SCOPED_TRACE(room);
-        TestWorkdir wd;
-        wd.write("ZKL_ID_BAUD_RTU.txt", "1\n0\n0\n");
-        std::string why;
-        {
-            FullDisk full(room);
-            EXPECT_LT(Write_Work_File("ZKL_ID_BAUD_RTU.txt", "17\n3\n2\n", &why), 0);
+    using Writer = int (*)(const char*, const std::string&, std::string*);
+    for (Writer write : {Write_Work_File, Write_Work_File_Unsynced})
+        for (rlim_t room : {0, 3}) {
+            SCOPED_TRACE(room);
+            TestWorkdir wd;
+            wd.write("ZKL_ID_BAUD_RTU.txt", "1\n0\n0\n");
+            std::string why;
+            {
+                FullDisk full(room);
+                EXPECT_LT(write("ZKL_ID_BAUD_RTU.txt", "17\n3\n2\n", &why), 0);
+            }
+            EXPECT_EQ(wd.read("ZKL_ID_BAUD_RTU.txt"), "1\n0\n0\n");
+            EXPECT_NE(why.find("ZKL_ID_BAUD_RTU.txt"), std::string::npos) << why;
+            EXPECT_NE(why.find("too large"), std::string::npos) << why;
+            EXPECT_FALSE(wd.exists("ZKL_ID_BAUD_RTU.txt.tmp"));
+            // With room again the same write goes through.
+            EXPECT_EQ(write("ZKL_ID_BAUD_RTU.txt", "17\n3\n2\n", &why), 0);
+            EXPECT_EQ(wd.read("ZKL_ID_BAUD_RTU.txt"), "17\n3\n2\n");
+            EXPECT_FALSE(wd.exists("ZKL_ID_BAUD_RTU.txt.tmp"));
+            EXPECT_EQ(Sync_Work_File("ZKL_ID_BAUD_RTU.txt"), 0);
         }
-        EXPECT_EQ(wd.read("ZKL_ID_BAUD_RTU.txt"), "1\n0\n0\n");
-        EXPECT_NE(why.find("ZKL_ID_BAUD_RTU.txt"), std::string::npos) << why;
-        EXPECT_NE(why.find("too large"), std::string::npos) << why;
-        EXPECT_FALSE(wd.exists("ZKL_ID_BAUD_RTU.txt.tmp"));
-        // With room again the same write goes through.
-        EXPECT_EQ(Write_Work_File("ZKL_ID_BAUD_RTU.txt", "17\n3\n2\n", &why), 0);
-        EXPECT_EQ(wd.read("ZKL_ID_BAUD_RTU.txt"), "17\n3\n2\n");
-    }
+    EXPECT_LT(Sync_Work_File("Com_Stat_Used.txt"), 0);
 }
 
 TEST(WorkFiles, FolderInThePlaceOfTheFileIsReported) {

@@ -133,6 +133,17 @@ TEST_F(StripChartTest, CursorReadsEachTraceAndMarkersGiveTimeAndChange) {
     EXPECT_TRUE(chart->accessibleDescription().endsWith(chart->markerText()));
     chart->setMarker(1, kT0 + 32 * kMin);  // a marker in a gap has no change to show
     EXPECT_EQ(chart->markerText(), QString::fromUtf8("Δt 00:27:00  ΔCH1 -  ΔCH2 +0"));
+
+    // From the keyboard: Shift+Right puts the cursor in the middle of the view, then moves it
+    // by a hundredth of the view (36 s of this hour).
+    chart->setCursorAt(-1);
+    QTest::keyClick(chart, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(chart->cursorMs(), kT0 + 30 * kMin);
+    QTest::keyClick(chart, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(chart, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(chart, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(chart->cursorMs(), kT0 + 30 * kMin - 36000);
+    EXPECT_EQ(chart->shownFromMs(), kT0);  // the view stays
     chart->clear();
     EXPECT_EQ(chart->cursorText(), "");
     EXPECT_EQ(chart->markerText(), "");

@@ -3,6 +3,8 @@
 // and the fast scan finds a module at the survey's time-out.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTableWidget>
 #include <QTest>
 #include <QWidget>
 #include <filesystem>
@@ -34,13 +36,16 @@ class SurveyTest : public CommuTest {
     // Three modules on COM3 at 9600 N81; the port opened as the Open button does.
     std::shared_ptr<zklsim::Bus> UseLine(std::initializer_list<int> addresses) {
         auto bus = std::make_shared<zklsim::Bus>();
+        int n = 0;
         for (int a : addresses) {
+            ++n;
             zklsim::Config c;
             c.address = a;
             c.firmware = 0x0A + a % 3;
             c.thermal = false;
             auto m = std::make_shared<zklsim::Module>(c);
-            m->setReg(198, static_cast<uint16_t>(0xA000 | (100 + a)));
+            // Two modules at one address still have serial numbers of their own.
+            m->setReg(198, static_cast<uint16_t>(0xA000 | (100 * (a == 1 ? n : 1) + a)));
             bus->add(m);
         }
         Rs232SetBackend(zklsim::MakeInProcessBackend(bus));
@@ -76,6 +81,19 @@ class SurveyTest : public CommuTest {
     }
 };
 
+std::string Cell(int column, int row) {
+    std::string text;
+    GetTableCellVal(gvZKL_BUS, BUS_TABLE, MakePoint(column, row), &text);
+    return text;
+}
+
+void Ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+        int result = 0;
+        CallCtrlCallback(gvZKL_BUS, BUS_TIMER, EVENT_TIMER_TICK, 0, 0, &result);
+    }
+}
+
 TEST_F(SurveyTest, FindsExactlyTheModulesOnTheLine) {
     LoadPanels();
     UseLine({4, 17, 200});
@@ -99,6 +117,24 @@ TEST_F(SurveyTest, FindsExactlyTheModulesOnTheLine) {
     // 244 silent addresses at the 50 ms time-out, far below a second each.
     EXPECT_LT(ClockNow() - start, 247 * 0.1);
     EXPECT_EQ(gvID, 1);  // the address of the PV monitor is not the survey's
+}
+
+TEST_F(SurveyTest, TwoModulesAtOneAddressAreListedAsACollisionAndWarnedOf) {
+    LoadPanels();
+    UseLine({1, 1, 5});
+    Click(COMMU_SURVEY);
+    RunSurvey(1000);
+    const std::vector<std::string> rows = Found();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rfind("ADDR 1   answers collide: two modules at this address?", 0), 0u)
+        << rows[0];
+    EXPECT_EQ(rows[1].rfind("ADDR 5   HW 0x15", 0), 0u) << rows[1];
+    Click(COMMU_BUS_VIEW);
+    Ticks(4);
+    std::string note;
+    GetCtrlVal(gvZKL_BUS, BUS_NOTE, &note);
+    EXPECT_EQ(note.rfind("Address 1: answers collide", 0), 0u) << note;
+    EXPECT_EQ(Cell(BUS_COL_STATUS, 2), "OK");
 }
 
 TEST_F(SurveyTest, EscStopsItAndTheTimeOutIsASavedSetting) {
@@ -157,19 +193,6 @@ TEST_F(SurveyTest, FastScanFindsTheModuleAtTheSameCombinationInLessTime) {
     EXPECT_LT(took[1] * 10, took[0]) << took[0] << " s against " << took[1] << " s";
 }
 
-std::string Cell(int column, int row) {
-    std::string text;
-    GetTableCellVal(gvZKL_BUS, BUS_TABLE, MakePoint(column, row), &text);
-    return text;
-}
-
-void Ticks(int n) {
-    for (int i = 0; i < n; ++i) {
-        int result = 0;
-        CallCtrlCallback(gvZKL_BUS, BUS_TIMER, EVENT_TIMER_TICK, 0, 0, &result);
-    }
-}
-
 TEST_F(SurveyTest, BusViewWatchesEveryModuleAndOpensOne) {
     LoadPanels();
     auto bus = UseLine({3, 8, 12});
@@ -209,8 +232,16 @@ TEST_F(SurveyTest, BusViewWatchesEveryModuleAndOpensOne) {
     for (int a : {3, 8, 12}) {
         const std::string dir = Bus_Record_Dir(a);
         ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-        EXPECT_FALSE(std::filesystem::is_empty(dir)) << dir;
+        ASSERT_FALSE(std::filesystem::is_empty(dir)) << dir;
     }
+    const auto file = std::filesystem::directory_iterator(Bus_Record_Dir(3))->path();
+    EXPECT_EQ(file.filename().string().rfind("ZKL_PV_", 0), 0u) << file;
+    const std::string lines = wd.read(file.string());
+    EXPECT_EQ(lines.rfind("TIME\tPV-CH1\tPV-CH2\tPV-CH3\tPV-CH4\t\n", 0), 0u) << lines;
+    EXPECT_NE(lines.find("\t25.1\t25.0\t25.0\t25.0\tOK\t\n"), std::string::npos) << lines;
+    const std::string silent =
+        wd.read(std::filesystem::directory_iterator(Bus_Record_Dir(8))->path().string());
+    EXPECT_NE(silent.find("\tRxNG\tRxNG\tRxNG\tRxNG\tNG\t\n"), std::string::npos) << silent;
 
     // Opening row 3: the PV monitor at address 12, the bus view no longer polling.
     int result = 0;
@@ -232,6 +263,83 @@ TEST_F(SurveyTest, BusViewWatchesEveryModuleAndOpensOne) {
     Bus_View_Open(UART_Survey_Found());
     Ticks(3);
     EXPECT_EQ(Cell(BUS_COL_STATUS, 1), "OK");
+
+    // Enter on a row, and a double click, as a user opens one.
+    auto* table = qobject_cast<QTableWidget*>(UiControlObject(gvZKL_BUS, BUS_TABLE));
+    ASSERT_NE(table, nullptr);
+    table->setFocus();
+    table->setCurrentCell(1, 0);
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(gvID, 8);
+    EXPECT_FALSE(PanelIsVisible(gvZKL_BUS));
+    Bus_View_Open(UART_Survey_Found());
+    QApplication::processEvents();
+    // A real double click: press, release, then the double click and its release.
+    const QPoint cell = table->visualItemRect(table->item(0, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(gvID, 3);
+}
+
+std::vector<std::string> TrafficLines() {
+    std::vector<std::string> lines;
+    int count = 0;
+    GetNumListItems(gvZKL_TRAFFIC, TRAFFIC_LIST, &count);
+    for (int i = 0; i < count; ++i) {
+        std::string label;
+        GetLabelFromIndex(gvZKL_TRAFFIC, TRAFFIC_LIST, i, &label);
+        lines.push_back(label);
+    }
+    return lines;
+}
+
+TEST_F(SurveyTest, TrafficViewListsTheLineWhileOpenAndCostsNothingClosed) {
+    LoadPanels();
+    auto bus = UseLine({3, 8});
+    Click(COMMU_SURVEY);
+    RunSurvey(1000);
+    Click(COMMU_BUS_VIEW);
+    Ticks(2);
+    EXPECT_EQ(Traffic_Count(), 0u);  // closed: nothing kept
+    auto* button = qobject_cast<QWidget*>(UiControlObject(gvZKL_BUS, BUS_TRAFFIC));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_GT(gvZKL_TRAFFIC, 0);
+    EXPECT_TRUE(PanelIsVisible(gvZKL_TRAFFIC));
+    Ticks(2);
+    std::vector<std::string> lines = TrafficLines();
+    ASSERT_GE(lines.size(), 10u);  // five reads of each module
+    EXPECT_NE(lines.back().find("(TR)"), std::string::npos) << lines.back();
+    EXPECT_EQ(lines.back().substr(lines.back().rfind('\t') + 1), "OK");
+
+    int result = 0;
+    SetCtrlVal(gvZKL_TRAFFIC, TRAFFIC_SLAVE, 8);
+    CallCtrlCallback(gvZKL_TRAFFIC, TRAFFIC_SLAVE, EVENT_COMMIT, 0, 0, &result);
+    for (const std::string& l : TrafficLines())
+        EXPECT_EQ(l.find("slave 8 "), l.find("\tslave ") + 1) << l;
+    bus->at(8)->setSilent(true);
+    SetCtrlVal(gvZKL_TRAFFIC, TRAFFIC_PAUSE, 1);
+    CallCtrlCallback(gvZKL_TRAFFIC, TRAFFIC_PAUSE, EVENT_COMMIT, 0, 0, &result);
+    const size_t paused = TrafficLines().size();
+    Ticks(2);
+    EXPECT_EQ(TrafficLines().size(), paused);
+    SetCtrlVal(gvZKL_TRAFFIC, TRAFFIC_PAUSE, 0);
+    CallCtrlCallback(gvZKL_TRAFFIC, TRAFFIC_PAUSE, EVENT_COMMIT, 0, 0, &result);
+    lines = TrafficLines();
+    EXPECT_GT(lines.size(), paused);
+    EXPECT_EQ(lines.back().substr(lines.back().rfind('\t') + 1), "time-out") << lines.back();
+
+    CallCtrlCallback(gvZKL_TRAFFIC, TRAFFIC_SAVE, EVENT_COMMIT, 0, 0, &result);
+    std::string note;
+    GetCtrlVal(gvZKL_TRAFFIC, TRAFFIC_NOTE, &note);
+    ASSERT_EQ(note.rfind("Saved to ", 0), 0u) << note;
+    EXPECT_NE(wd.read(note.substr(9)).find("slave 8 read"), std::string::npos);
+
+    ZKL_TRAFFIC_F(gvZKL_TRAFFIC, EVENT_CLOSE, nullptr, 0, 0);
+    EXPECT_FALSE(PanelIsVisible(gvZKL_TRAFFIC));
+    const size_t kept = Traffic_Count();
+    Ticks(3);
+    EXPECT_EQ(Traffic_Count(), kept);
 }
 
 }  // namespace
