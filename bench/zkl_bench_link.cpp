@@ -229,6 +229,16 @@ void WriteComMap(const std::string& tty, int tcpPort) {
     }
 }
 
+// The 1-, 5- and 15-minute load averages, for the header: on a busy machine every system call
+// costs more, and the tool makes more of them than libmodbus (the flushes and the record).
+std::string LoadText() {
+    double load[3];
+    if (getloadavg(load, 3) != 3) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
 const char* Verdict(bool met) {
     return met ? "met" : "NOT met";
 }
@@ -251,6 +261,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = dirTemplate;
     std::filesystem::current_path(dir);
+    const std::string loadBefore = LoadText();
 
     std::vector<Row> rows;
     std::vector<Row> inProcRows;
@@ -391,8 +402,10 @@ int main(int argc, char** argv) {
         "overhead = time of the call - floor; floor = max(pause, line time), since the pause\n"
         "starts when the request is handed to the port; line time = request + turnaround +\n"
         "answer. libmodbus: modbus_send_raw_request, usleep(pause), "
-        "modbus_receive_confirmation.\n\n",
-        opt.iterations, kWarmup, opt.turnaroundMs);
+        "modbus_receive_confirmation.\n"
+        "load average (1, 5, 15 min) on %d cores: %s before, %s after.\n\n",
+        opt.iterations, kWarmup, opt.turnaroundMs, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)),
+        loadBefore.c_str(), LoadText().c_str());
     std::printf("%-28s | %-26s | %-26s |\n", "", "Mobus_RW_datas, overhead ms",
                 "libmodbus, overhead ms");
     std::printf("%-6s %-6s %-7s %7s | %-7s %8s %9s | %-7s %8s %9s | %6s %s\n", "bit/s", "pause",

@@ -67,24 +67,28 @@ void record_status(Record* r, const char* format, int value) {
     r->append(line);
 }
 
-void dump_plain(Record* r, const char* title, const unsigned char* bytes, int count) {
-    char cell[8];
-    r->append(title);
+// One "<prefix>HH\t" cell per byte, HH as "%02X" writes it, without a printf per byte: the dumps of
+// a good exchange are made after the answer came, while the caller waits.
+void dump_cells(Record* r, const char* title, const char* prefix, const unsigned char* bytes,
+                int count) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string& t = r->text;
+    t.append(title);
     for (int i = 0; i < count; i++) {
-        std::snprintf(cell, sizeof cell, "0x%02X\t", bytes[i]);
-        r->append(cell);
+        t.append(prefix);
+        t.push_back(kDigits[bytes[i] >> 4]);
+        t.push_back(kDigits[bytes[i] & 0x0F]);
+        t.push_back('\t');
     }
-    r->append("\n");
+    t.push_back('\n');
+}
+
+void dump_plain(Record* r, const char* title, const unsigned char* bytes, int count) {
+    dump_cells(r, title, "0x", bytes, count);
 }
 
 void dump_hex(Record* r, const char* title, const unsigned char* bytes, int count) {
-    char cell[8];
-    r->append(title);
-    for (int i = 0; i < count; i++) {
-        std::snprintf(cell, sizeof cell, "%02X\t", bytes[i]);
-        r->append(cell);
-    }
-    r->append("\n");
+    dump_cells(r, title, "", bytes, count);
 }
 
 // Opens the record file for writing, creating it, and notes its length; fd -1 when it cannot

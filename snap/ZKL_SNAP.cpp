@@ -20,6 +20,53 @@ std::string gvSnap_Path;        // its file
 Snapshot gvSnap_Other;          // what it is compared with: the module's read or a second file
 std::string gvSnap_Other_Path;  // the second file; "" for the module
 bool gvSnap_Have_File = false;  // a snapshot is open in the window
+int gvSnap_Lang = 0;            // the language the window's labels are in
+
+namespace {
+
+// The window's labels in English, Traditional and Simplified Chinese: by control number, then
+// the table's columns 2..6 and the other-file title of column 6.
+struct SnapLabel {
+    int control;
+    const char* text[3];
+};
+const SnapLabel kLabels[] = {
+    {SNAP_DIFF_ONLY, {"Differences only", "僅顯示差異", "仅显示差异"}},
+    {SNAP_COMPARE, {"Compare again", "重新比較", "重新比较"}},
+    {SNAP_RESTORE, {"Restore ticked groups", "還原勾選的群組", "还原勾选的组"}},
+    {SNAP_CLOSE, {"Close", "關閉", "关闭"}},
+    {SNAP_RESTORE_BOX, {"Restore", "還原", "还原"}},
+    {SNAP_CHK_FIRST + 0, {"CH1 parameters", "CH1 參數", "CH1 参数"}},
+    {SNAP_CHK_FIRST + 1, {"CH2 parameters", "CH2 參數", "CH2 参数"}},
+    {SNAP_CHK_FIRST + 2, {"CH3 parameters", "CH3 參數", "CH3 参数"}},
+    {SNAP_CHK_FIRST + 3, {"CH4 parameters", "CH4 參數", "CH4 参数"}},
+    {SNAP_CHK_FIRST + 4, {"Alarms", "警報", "报警"}},
+    {SNAP_CHK_FIRST + 5, {"Ranges", "範圍", "范围"}},
+    {SNAP_CHK_FIRST + 6, {"Tr offset and options", "Tr 偏移與選項", "Tr 偏移与选项"}},
+    {SNAP_CHK_LINE,
+     {"Line setting and address (last)", "線路設定與位址（最後）", "线路设置与地址（最后）"}},
+};
+const char* const kColumnTitles[6][3] = {
+    {"Group", "群組", "组"},  {"Name", "名稱", "名称"},   {"Register", "暫存器", "寄存器"},
+    {"File", "檔案", "文件"}, {"Module", "模組", "模块"}, {"Other file", "另一檔案", "另一文件"},
+};
+const char* const kTitle[3] = {"ZKL Configuration - Snapshot", "ZKL Configuration - 快照",
+                               "ZKL Configuration - 快照"};
+const int kCharsets[3] = {VAL_DEFAULT_CHARSET, VAL_BIG5_CHARSET, VAL_GB2312_CHARSET};
+
+}  // namespace
+
+void Snap_Window_Language(int code) {
+    if (code < 0 || code > 2) return;
+    gvSnap_Lang = code;
+    if (gvSnap <= 0) return;
+    SetPanelCharacterSet(gvSnap, kCharsets[code]);
+    SetPanelAttribute(gvSnap, ATTR_TITLE, kTitle[code]);
+    for (const SnapLabel& l : kLabels)
+        SetCtrlAttribute(gvSnap, l.control, ATTR_LABEL_TEXT, l.text[code]);
+    for (int c = 0; c < 5; ++c)
+        SetTableColumnTitle(gvSnap, SNAP_TABLE, c + 2, kColumnTitles[c][code]);
+}
 
 namespace {
 
@@ -82,6 +129,7 @@ int Snap_Open_Window(void) {
         return handle;
     }
     gvSnap = handle;
+    Snap_Window_Language(gvSnap_Lang);
     return gvSnap;
 }
 
@@ -117,8 +165,8 @@ void Snap_Fill_Table(void) {
     std::string file = "File: " + gvSnap_Path + "  (saved " + gvSnap_File.saved + ")\nAgainst: " +
                        (gvSnap_Other_Path.empty() ? Snap_Module_Text() : gvSnap_Other_Path);
     SetCtrlVal(gvSnap, SNAP_FILE, file.c_str());
-    const char* other_title = gvSnap_Other_Path.empty() ? "Module" : "Other file";
-    SetTableColumnTitle(gvSnap, SNAP_TABLE, kColumns, other_title);
+    SetTableColumnTitle(gvSnap, SNAP_TABLE, kColumns,
+                        kColumnTitles[gvSnap_Other_Path.empty() ? 4 : 5][gvSnap_Lang]);
 }
 
 int Snap_Read_Module(void) {
@@ -223,4 +271,5 @@ void Snap_Reset_State(void) {
     gvSnap_Path.clear();
     gvSnap_Other_Path.clear();
     gvSnap_Have_File = false;
+    gvSnap_Lang = 0;
 }

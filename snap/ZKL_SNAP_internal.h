@@ -28,3 +28,6 @@ void Snap_Show(void);
 // A restore of a snapshot's groups, asking before a snapshot of another module goes in.
 int Snap_Restore_Run(const Snapshot& file, int mask, const std::string& history,
                      SnapRestoreReport* report);
+// The window's labels, title and column titles in language code 0..2 (kept for a window
+// loaded later).
+void Snap_Window_Language(int code);

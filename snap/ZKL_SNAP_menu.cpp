@@ -62,6 +62,7 @@ void Snap_Language(int code) {
         for (int k = 0; k < SNAP_MENU_ITEMS; ++k)
             SetMenuBarAttribute(bar, SNAP_MENU + k, k == 0 ? ATTR_MENU_NAME : ATTR_ITEM_NAME,
                                 kMenuTexts[k][code]);
+    Snap_Window_Language(code);
 }
 
 void Snap_Save_F(int, int, void*, int) {

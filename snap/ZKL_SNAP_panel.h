@@ -14,6 +14,7 @@ enum {
     SNAP_COMPARE = 15,  // compare with the module again
     SNAP_RESTORE = 16,  // restore the ticked groups
     SNAP_CLOSE = 17,
+    SNAP_RESTORE_BOX = 18,  // the frame of the restore controls
 };
 
 enum {

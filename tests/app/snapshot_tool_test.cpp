@@ -144,10 +144,19 @@ TEST_F(SnapshotToolTest, OtherFirmwareAsksWithBothCodes) {
 }
 
 TEST_F(SnapshotToolTest, MenuAfterTheOthersInEveryLanguage) {
-    const char* const names[3][2] = {
-        {"Snapshot", "Undo last write"}, {"快照", "復原上次寫入"}, {"快照", "撤销上次写入"}};
+    const char* const names[3][3] = {{"Snapshot", "Undo last write", "Close"},
+                                     {"快照", "復原上次寫入", "關閉"},
+                                     {"快照", "撤销上次写入", "关闭"}};
+    gvChosen = wd_.bin() + "/lang.zkls";
+    CallMenuCallback(gvMenu_PVM, SNAP_MENU_SAVE);
+    CallMenuCallback(gvMenu_PVM, 12 + 1);  // the window opens in the language in force
+    CallMenuCallback(gvMenu_PVM, SNAP_MENU_OPEN);
+    ASSERT_GT(Snap_Panel(), 0);
     for (int code : {1, 2, 0}) {
         CallMenuCallback(gvMenu_PVM, 12 + code);
+        std::string close;
+        GetCtrlAttribute(Snap_Panel(), SNAP_CLOSE, ATTR_LABEL_TEXT, &close);
+        EXPECT_EQ(close, names[code][2]) << code;
         for (int bar : {gvMenu_PVM, gvMenu_CFG}) {
             std::string menu, item;
             GetMenuBarAttribute(bar, SNAP_MENU, ATTR_MENU_NAME, &menu);

@@ -80,6 +80,15 @@ echo "COM7=$WORK/m1" > "$WORK/bin/COM_Map.txt"
 expect_rc 0 "restore by COM number" restore --port COM7 --addr 5 --quiet b.zkls
 expect_rc 0 "restore back" restore "${P[@]}" a.zkls
 expect_rc 0 "compare after restore back" compare "${P[@]}" a.zkls
+
+# A serial device server: the port by its network name, as the platform's parser reads it.
+"$SIM" --tcp 0 --no-thermal --quiet > "$WORK/tcp.out" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 100); do grep -q 'zkl-sim ready' "$WORK/tcp.out" && break; sleep 0.05; done
+net=$(grep -o 'tcp://[0-9.:]*' "$WORK/tcp.out")
+expect_rc 0 "save over tcp" save --port "$net" --quiet net.zkls
+expect_rc 1 "compare over tcp with another module's settings" compare --port "$net" --quiet \
+    --groups settings b.zkls
 else
 start_sim m1 --addr 5
 P=(--port "$WORK/m1" --addr 5 --quiet)
