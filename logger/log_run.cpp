@@ -305,7 +305,8 @@ int Logger::run() {
     }
     flush_at_end();
     CloseCom(gvCOM);
-    Log_Say(LOG_SAY_INFO, "stopped after " + std::to_string(rounds) + " rounds");
+    Log_Say(LOG_SAY_INFO,
+            "stopped after " + std::to_string(rounds) + (rounds == 1 ? " round" : " rounds"));
     return fatal_ ? kExitFailed : kExitOk;
 }
 
