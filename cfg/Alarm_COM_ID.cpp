@@ -10,6 +10,7 @@
 #include "modbus/Modbus.h"
 #include "model/Search_APIs.h"
 #include "model/field_check.h"
+#include "model/line_codes.h"
 #include "model/panels.h"
 #include "model/registers.h"
 #include "model/shared.h"
@@ -21,12 +22,6 @@ int gvW_ID_BR_data = 0;
 
 namespace {
 
-// The line-setting ring's items: code = 4 x framing group + baud index.
-constexpr int kBauds[4] = {9600, 19200, 38400, 115200};
-constexpr const char* kGroupFramings[4] = {"8N2", "8N1", "8O1", "8E1"};
-// Framing ring index of a framing group, and back: only the first two are swapped.
-constexpr int kFramingOfGroup[4] = {1, 0, 2, 3};
-
 void addr_status(const char* text, int colour) {
     Set_Status(gvAL, AL_ADDR_STATUS, text, colour);
 }
@@ -37,7 +32,7 @@ void addr_reason(const std::string& text) {
 
 std::string line_text(int code) {
     if (code < 0 || code > 15) return "line-setting code " + std::to_string(code);
-    return std::to_string(kBauds[code & 3]) + " " + kGroupFramings[code / 4];
+    return Line_code_text(code);
 }
 
 // The line-setting code and the address, register 154 then 155, at slave gvID.
@@ -71,8 +66,7 @@ PortLine port_line(void) {
 
 // The module's code for the port's settings; -1 when the rings hold something else.
 int code_of(const PortLine& line) {
-    if (line.baud < 0 || line.baud > 3 || line.framing < 0 || line.framing > 3) return -1;
-    return 4 * kFramingOfGroup[line.framing] + line.baud;
+    return Line_code_of_rings(line.baud, line.framing);
 }
 
 // The communication panel's open button reopens the port with its rings (closing the port
@@ -166,10 +160,7 @@ AlarmOutcome apply_line(void) {
 }  // namespace
 
 void BAUD_idx_to_BR_RTU(int code, int* baud_index_out, int* framing_index_out) {
-    // The module's framing groups put "N82" first; the framing ring puts "N81" first.
-    if (code < 0 || code > 15) return;
-    *baud_index_out = code & 3;
-    *framing_index_out = kFramingOfGroup[code / 4];
+    (void)Line_code_rings(code, baud_index_out, framing_index_out);
 }
 
 int R_ID_BR_btn_F(int, int, int event, void*, int, int) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "model/line_codes.h"
+
 // What a snapshot holds and a restore chooses from. A mask is a sum of SNAP_BIT(group).
 enum SnapGroup {
     SNAP_CH1,  // the parameter block of channel 1 .. SNAP_CH4 of channel 4
@@ -153,9 +155,6 @@ int Snapshot_restore(const Snapshot& file, const SnapRestoreOptions& options,
 // and name).
 std::string Snapshot_report_text(const SnapRestoreReport& report);
 
-// The baud rate, parity (0 none, 1 odd, 2 even) and stop bits of a line-setting code 0..15;
-// false outside.
-bool Line_code_settings(int code, int* baud, int* parity, int* stop_bits);
 
 // The folder of the automatic snapshots taken before big writes, and the newest one there ("" when
 // there is none).

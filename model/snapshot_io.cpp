@@ -340,18 +340,6 @@ std::string Snapshot_report_text(const SnapRestoreReport& rep) {
     return out;
 }
 
-bool Line_code_settings(int code, int* baud, int* parity, int* stop_bits) {
-    // Code = 4 × framing group + baud index; the groups are 8N2, 8N1, 8O1, 8E1.
-    static const int kBaud[4] = {9600, 19200, 38400, 115200};
-    static const int kParity[4] = {0, 0, 1, 2};
-    static const int kStop[4] = {2, 1, 1, 1};
-    if (code < 0 || code > 15) return false;
-    *baud = kBaud[code % 4];
-    *parity = kParity[code / 4];
-    *stop_bits = kStop[code / 4];
-    return true;
-}
-
 int Snapshot_save(const std::string& path, int mask, const SnapProgress& progress,
                   std::string* why) {
     Snapshot s;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "modbus/Modbus.h"
+#include "model/line_codes.h"
 #include "model/panels.h"
 #include "model/shared.h"
 #include "model/snapshot.h"
@@ -74,10 +75,6 @@ constexpr int kColumns = 6;
 constexpr int kDiffColour = 0xFFE0A0;
 constexpr int kSameColour = 0xFFFFFF;
 
-// The ring positions of the communication panel for a line-setting code: baud index = code % 4;
-// the framing ring lists 8N1, 8N2, 8O1, 8E1 while the module's groups run 8N2, 8N1, 8O1, 8E1.
-constexpr int kFramingRingOfGroup[4] = {1, 0, 2, 3};
-
 int restore_mask(void) {
     int mask = 0;
     for (int k = 0; k <= SNAP_CHK_LINE - SNAP_CHK_FIRST; ++k) {
@@ -91,9 +88,10 @@ int restore_mask(void) {
 // The port follows a new line setting as the Alarm & Commu. page makes it: the communication
 // panel's rings, then its open button.
 int reopen_line(int code) {
-    if (code < 0 || code > 15) return -1;
-    SetCtrlVal(gvCommu, COMMU_SHARED_BAUD, code % 4);
-    SetCtrlVal(gvCommu, COMMU_SHARED_FRAMING, kFramingRingOfGroup[code / 4]);
+    int baud = 0, framing = 0;
+    if (Line_code_rings(code, &baud, &framing) < 0) return -1;
+    SetCtrlVal(gvCommu, COMMU_SHARED_BAUD, baud);
+    SetCtrlVal(gvCommu, COMMU_SHARED_FRAMING, framing);
     int result = 0;
     CallCtrlCallback(gvCommu, COMMU_SHARED_OPEN, EVENT_COMMIT, 0, 0, &result);
     SetCtrlVal(gvCommu, COMMU_SHARED_ADDR, gvID);

@@ -10,6 +10,7 @@
 #include "cfg/Alarm_COM.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "modbus/Modbus.h"
+#include "model/line_codes.h"
 #include "model/model.h"
 #include "model/panels.h"
 #include "model/registry_ids.h"
@@ -57,6 +58,16 @@ TEST_F(AlarmCommuTest, BaudIndexTranslation) {
         BAUD_idx_to_BR_RTU(code, &baud, &framing);
         EXPECT_EQ(baud, 7);
         EXPECT_EQ(framing, 8);
+    }
+    // The line-setting ring of the panel file names each code as the core's table does, and
+    // the item at index n holds code n.
+    for (int code = 0; code < 16; ++code) {
+        std::string label;
+        ASSERT_GE(GetLabelFromIndex(gvAL, AL_LINE, code, &label), 0) << code;
+        EXPECT_EQ(label, Line_code_text(code)) << code;
+        int baud = -1, framing = -1;
+        BAUD_idx_to_BR_RTU(code, &baud, &framing);
+        EXPECT_EQ(Line_code_of_rings(baud, framing), code) << code;
     }
 }
 
