@@ -229,8 +229,8 @@ void WriteComMap(const std::string& tty, int tcpPort) {
     }
 }
 
-// The 1-, 5- and 15-minute load averages, for the header: on a busy machine every system call
-// costs more, and the tool makes more of them than libmodbus (the flushes and the record).
+// The 1-, 5- and 15-minute load averages, for the header: figures of a shared machine are only
+// comparable with the load they were taken at.
 std::string LoadText() {
     double load[3];
     if (getloadavg(load, 3) != 3) return "unknown";

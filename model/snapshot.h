@@ -155,13 +155,15 @@ int Snapshot_restore(const Snapshot& file, const SnapRestoreOptions& options,
 // and name).
 std::string Snapshot_report_text(const SnapRestoreReport& report);
 
-
 // The folder of the automatic snapshots taken before big writes, and the newest one there ("" when
 // there is none).
 std::string Snapshot_history_dir(void);
 std::string Snapshot_history_last(void);
-// Saves a snapshot there as "<time>-<what>.zkls"; the path, or "" with the reason in *why.
+// Saves a snapshot there as "<sequence>-<time>-<what>.zkls", numbered after every one there
+// (the newest 100 stay); the path, or "" with the reason in *why.
 std::string Snapshot_history_save(const Snapshot& s, const std::string& what, std::string* why);
+// A time stamp ("yyyyMMdd-HHmmss-zzz") the names take instead of the clock's; "" for the clock.
+void Snapshot_history_stamp(const std::string& fixed);
 // Restores the newest history snapshot (its own groups) and, when every register reads back,
 // marks it undone so that the next undo takes the one before. SNAP_E_NOTHING when there is none.
 int Snapshot_undo_last(const SnapRestoreOptions& options, SnapRestoreReport* report);

@@ -1,7 +1,10 @@
-// The history folder: a snapshot of what each big write was about to change, newest last by
-// name, so that the last one can be put back.
+// The history folder: a snapshot of what each big write was about to change, numbered in the
+// order they were taken, so that the last one can be put back.
 #include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
 
 #include "model/snapshot.h"
 #include "platform/work_dirs.h"
@@ -10,17 +13,41 @@ namespace {
 
 constexpr const char* kSuffix = ".zkls";
 constexpr int kKept = 100;  // undo snapshots kept; the oldest go first
+std::string gvStamp_Fixed;  // a stamp standing in for the clock's; "" for the clock
+
+// A history file's place in the order: its sequence number ("<sequence>-<time>-<what>.zkls"),
+// 0 for a file named before there were sequence numbers ("<time>-<what>.zkls", ordered among
+// themselves by name). The clock alone cannot order them: two writes in one millisecond share
+// a stamp, and local time steps back once a year.
+long sequence_of(const QString& name) {
+    static const QRegularExpression kSeq("^(\\d+)-\\d{8}-\\d{6}-\\d{3}-");
+    const QRegularExpressionMatch m = kSeq.match(name);
+    return m.hasMatch() ? m.captured(1).toLong() : 0;
+}
+
+// The history's files (undone ones too when asked), newest first.
+QStringList newest_first(const QDir& dir, bool undone) {
+    QStringList filters{QString("*") + kSuffix};
+    if (undone) filters << QString("*") + kSuffix + ".undone";
+    QStringList names = dir.entryList(filters, QDir::Files, QDir::Name | QDir::Reversed);
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return sequence_of(a) > sequence_of(b);
+    });
+    return names;
+}
 
 // Only the newest kKept snapshots stay, undone ones included.
 void prune(const QString& folder) {
     QDir dir(folder);
-    const QStringList names =
-        dir.entryList({QString("*") + kSuffix, QString("*") + kSuffix + ".undone"}, QDir::Files,
-                      QDir::Name | QDir::Reversed);
+    const QStringList names = newest_first(dir, true);
     for (int i = kKept; i < names.size(); ++i) dir.remove(names[i]);
 }
 
 }  // namespace
+
+void Snapshot_history_stamp(const std::string& fixed) {
+    gvStamp_Fixed = fixed;
+}
 
 std::string Snapshot_history_dir(void) {
     const std::string& logs = Work_Dirs().logs;
@@ -29,8 +56,7 @@ std::string Snapshot_history_dir(void) {
 
 std::string Snapshot_history_last(void) {
     QDir dir(QString::fromStdString(Snapshot_history_dir()));
-    const QStringList names =
-        dir.entryList({QString("*") + kSuffix}, QDir::Files, QDir::Name | QDir::Reversed);
+    const QStringList names = newest_first(dir, false);
     return names.isEmpty() ? std::string() : dir.filePath(names.first()).toStdString();
 }
 
@@ -44,10 +70,21 @@ std::string Snapshot_history_save(const Snapshot& s, const std::string& what, st
     std::string word;
     for (char c : what) word += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
     const std::string stamp =
-        QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz").toStdString();
-    std::string path = folder.toStdString() + "/" + stamp + "-" + word + kSuffix;
-    for (int k = 2; QFile::exists(QString::fromStdString(path)); ++k)
-        path = folder.toStdString() + "/" + stamp + "-" + word + "-" + std::to_string(k) + kSuffix;
+        !gvStamp_Fixed.empty()
+            ? gvStamp_Fixed
+            : QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz").toStdString();
+    // The next number after every one in the folder, undone ones included; one taken meanwhile
+    // (another instance of the tool) moves it on.
+    QDir dir(folder);
+    const QStringList names = newest_first(dir, true);
+    long seq = names.isEmpty() ? 1 : sequence_of(names.first()) + 1;
+    std::string path;
+    do {
+        char number[24];
+        std::snprintf(number, sizeof number, "%06ld", seq++);
+        path = folder.toStdString() + "/" + number + "-" + stamp + "-" + word + kSuffix;
+    } while (QFile::exists(QString::fromStdString(path)) ||
+             QFile::exists(QString::fromStdString(path + ".undone")));
     if (Snapshot_write_file(path, s, why) < 0) return "";
     prune(folder);
     return path;

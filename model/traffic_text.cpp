@@ -88,9 +88,18 @@ std::string Traffic_Result(const Mobus_Exchange& e) {
     return e.why && !e.why->empty() ? *e.why : "failed (" + std::to_string(e.result) + ")";
 }
 
+// The bytes padded to the width of an 8-byte frame (a request, a write's echo), so that the
+// list's tab stops keep the meaning in one column after a short answer or none at all.
+static std::string padded_hex(const unsigned char* bytes, int count) {
+    std::string hex = Traffic_Hex(bytes, count);
+    constexpr std::size_t kFrameWidth = 8 * 3 - 1;
+    if (hex.size() < kFrameWidth) hex.append(kFrameWidth - hex.size(), ' ');
+    return hex;
+}
+
 std::string Traffic_Line(const Mobus_Exchange& e) {
     char at[32];
     std::snprintf(at, sizeof at, "%.3f", e.at);
-    return std::string(at) + "\tTX " + Traffic_Hex(e.tx, e.tx_length) + "\tRX " +
-           Traffic_Hex(e.rx, e.rx_length) + "\t" + Traffic_Meaning(e) + "\t" + Traffic_Result(e);
+    return std::string(at) + "\tTX " + padded_hex(e.tx, e.tx_length) + "\tRX " +
+           padded_hex(e.rx, e.rx_length) + "\t" + Traffic_Meaning(e) + "\t" + Traffic_Result(e);
 }

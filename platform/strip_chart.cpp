@@ -501,7 +501,11 @@ void ZStripChart::paintEvent(QPaintEvent*) {
         p.drawLine(x, r.top(), x, r.bottom());
         p.setPen(ink);
         const QString label = QDateTime::fromMSecsSinceEpoch(t).toString(format);
-        p.drawText(QRect(x - 40, r.bottom() + 2, 80, kRowHeight), Qt::AlignHCenter | Qt::AlignTop,
+        // Centred under its tick, but kept clear of the lowest value label and inside the widget.
+        const int w = p.fontMetrics().horizontalAdvance(label);
+        const int left =
+            std::clamp(x - w / 2, r.left() - 4, std::max(r.left() - 4, width() - 2 - w));
+        p.drawText(QRect(left, r.bottom() + 2, w + 1, kRowHeight), Qt::AlignLeft | Qt::AlignTop,
                    label);
     }
     p.drawText(QRect(r.left(), r.bottom() + kRowHeight, r.width(), kRowHeight),

@@ -260,6 +260,7 @@ TEST_F(BusLine, TrafficLinesSayWhatEachTransactionMeantAndHowItEnded) {
         {"wrong echo", echo, 6, REG_DO, 1, "slave 3 write 152 (DO) = 1", "wrong echo"},
         {"nobody there", none, 3, REG_VERSION, 1, "slave 9 read 1 from 7936 (VERSION)", "time-out"},
     };
+    std::size_t meaningAt = std::string::npos;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m->setFaults(c.faults);
@@ -268,6 +269,9 @@ TEST_F(BusLine, TrafficLinesSayWhatEachTransactionMeantAndHowItEnded) {
         Mobus_RW_datas(slave, c.function, c.reg, c.word, 0.1f, v);
         ASSERT_EQ(gvSeen.size(), 1u);
         EXPECT_NE(gvSeen[0].find(c.meaning), std::string::npos) << gvSeen[0];
+        // Short answers and none at all keep the meaning in the column of a full answer.
+        if (meaningAt == std::string::npos) meaningAt = gvSeen[0].find("\tslave ");
+        EXPECT_EQ(gvSeen[0].find("\tslave "), meaningAt) << gvSeen[0];
         EXPECT_EQ(gvSeen[0].substr(gvSeen[0].rfind('\t') + 1), c.result) << gvSeen[0];
     }
     EXPECT_NE(gvSeen[0].find("\tTX 09 03 1F 00 00 01"), std::string::npos) << gvSeen[0];

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "modbus/Modbus.h"
 #include "model/registers.h"
@@ -28,6 +29,7 @@ class SnapshotTest : public ::testing::Test {
         CloseCom(3);
         Rs232SetBackend(nullptr);
         ClockSetVirtual(false);
+        Snapshot_history_stamp("");
         Modbus_Reset_State();
     }
     Snapshot Save(int mask = SNAP_ALL) {
@@ -242,6 +244,29 @@ TEST_F(SnapshotTest, HistoryKeepsTheNewestHundred) {
         ++files;
     }
     EXPECT_EQ(files, 100);
+}
+
+// Writes in one millisecond share the clock's stamp: each still gets its own file, and the
+// newest is the last one written whatever its word, also after an undo of it.
+TEST_F(SnapshotTest, HistoryOrdersWritesOfOneMillisecondAsTheyCame) {
+    const Snapshot s = Save(SNAP_BIT(SNAP_OPTIONS));
+    Snapshot_history_stamp("20270103-151000-123");
+    std::string why;
+    std::vector<std::string> paths;
+    for (const char* what : {"write-to-CH", "initialise", "write-to-CH", "a"}) {
+        paths.push_back(Snapshot_history_save(s, what, &why));
+        ASSERT_FALSE(paths.back().empty()) << why;
+        EXPECT_EQ(Snapshot_history_last(), paths.back()) << what;
+    }
+    EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()).size(), paths.size());
+    SnapRestoreReport rep;
+    ASSERT_EQ(Snapshot_undo_last(SnapRestoreOptions(), &rep), SNAP_OK) << rep.why;
+    EXPECT_EQ(rep.history_path, paths[3]);
+    EXPECT_EQ(Snapshot_history_last(), paths[2]);
+    // The next write comes after the undone one, not in its place.
+    const std::string next = Snapshot_history_save(s, "a", &why);
+    EXPECT_EQ(Snapshot_history_last(), next);
+    EXPECT_NE(next, paths[3]);
 }
 
 }  // namespace
