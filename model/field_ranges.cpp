@@ -11,9 +11,10 @@ constexpr int kField = FR_DECIMALS_OF_FIELD;
 // The typed values that are no register, in FieldRangeId order from FR_AMBIENT.
 constexpr FieldRange kTyped[static_cast<int>(FR_END) - static_cast<int>(REG_ROWS)] = {
     {"Ambient", true, -1000, 10000, 1}, {"Address", false, 1, 255, 0},
-    {"Year", false, 0, 99, 0},          {"Month", false, 0, 15, 0},
-    {"Day", false, 0, 255, 0},          {"Number", false, 0, 4095, 0},
-    {"DO step", false, 1, 600, 1},      {"Interval", false, 1, 6000, 1},
+    {"COM port", false, 1, 256, 0},     {"Year", false, 0, 99, 0},
+    {"Month", false, 0, 15, 0},         {"Day", false, 0, 255, 0},
+    {"Number", false, 0, 4095, 0},      {"DO step", false, 1, 600, 1},
+    {"Interval", false, 1, 6000, 1},
 };
 
 constexpr FieldRange kUnknown = {"Value", false, 0, 65535, 0};

@@ -16,6 +16,7 @@
 enum FieldRangeId {
     FR_AMBIENT = REG_ROWS,  // ambient temperature the automatic adjustment aims at, tenths
     FR_COMMU_ADDRESS,       // the address the tool talks to, as the communication panel takes it
+    FR_COMMU_PORT,          // the COM port number the communication panel opens
     FR_SN_YEAR,             // serial number parts: two-digit year, the rest as wide as their bits
     FR_SN_MONTH,
     FR_SN_DAY,

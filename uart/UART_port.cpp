@@ -4,6 +4,8 @@
 #include <string>
 
 #include "modbus/Modbus.h"
+#include "model/field_check.h"
+#include "model/field_ranges.h"
 #include "model/shared.h"
 #include "model/status.h"
 #include "model/work_files.h"
@@ -70,6 +72,14 @@ int save_com_stat(int port, int baud_idx, int framing_idx, std::string* why) {
 int open_port(void) {
     int port = 0, baud_idx = 0, framing_idx = 0;
     GetCtrlVal(gvCommu, COMMU_PORT_NUM, &port);
+    // A typed number no port can have is refused like any field: nothing is saved or opened, the
+    // port in use stays. 0 is the inventory's "none found" and fails at the open as before.
+    std::string range;
+    if (port != 0 &&
+        Get_Field_Raw(gvCommu, COMMU_PORT_NUM, FR_COMMU_PORT, &port, &range, "COM port") < 0) {
+        uart_note(range);
+        return kComErrSettings;
+    }
     GetCtrlVal(gvCommu, COMMU_BAUD, &baud_idx);
     GetCtrlVal(gvCommu, COMMU_FRAMING, &framing_idx);
     std::string file_note;

@@ -112,7 +112,16 @@ class Subscriber:
         args = ["mosquitto_sub", "-h", "127.0.0.1", "-p", str(broker.port), "-t", "zkl/#",
                 "-v", "-q", qos, "-c", "-i", "zkl-test-sub"]
         self.p = start(args, stdout=open(self.out, "w"), env=env)
-        time.sleep(0.3)
+        # Readings published before the subscription is in place would be missed: wait until a
+        # probe of our own comes through.
+        end = time.time() + 20
+        while not any(t == "zkl/probe" for t, _ in self.lines()):
+            if time.time() > end:
+                fail("the subscriber did not come up")
+            subprocess.run(["mosquitto_pub", "-h", "127.0.0.1", "-p", str(broker.port), "-t",
+                            "zkl/probe", "-m", "ready", "-q", "1"], check=False,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.1)
 
     def lines(self):
         with open(self.out) as f:
@@ -150,10 +159,11 @@ def record_lines(addr):
     return lines
 
 
-def check_complete(sub, keys, repeats_ok=False):
-    """Every reading of every record line arrived once, in order, with its line's values. At
-    QoS 1 a reading whose acknowledgement the broker lost may come again: the same reading
-    (same seq and payload) right after itself."""
+def complete_error(sub, keys, repeats_ok):
+    """The readings so far, and why they are not yet every reading of every record line once,
+    in order, with its line's values (None when they are). At QoS 1 a reading whose
+    acknowledgement the broker lost may come again: the same reading (same seq and payload)
+    right after itself."""
     got = []
     for t, p in sub.readings():
         if repeats_ok and any(t == t0 and p == p0 for t0, p0 in got[-8:]):
@@ -164,11 +174,26 @@ def check_complete(sub, keys, repeats_ok=False):
         for ch in range(1, 5):
             seqs = [p["seq"] for t, p in got if t == "zkl/%s/ch%d" % (key, ch)]
             if seqs != list(range(1, len(lines) + 1)):
-                fail("module %d ch%d: seq %s for %d record lines" % (addr, ch, seqs, len(lines)))
+                return got, "module %d ch%d: seq %s for %d record lines" % (addr, ch, seqs,
+                                                                          len(lines))
             texts = [p["text"] for t, p in got if t == "zkl/%s/ch%d" % (key, ch)]
             if texts != [l.split("\t")[ch].strip() for l in lines]:
-                fail("module %d ch%d: payload texts differ from the record lines" % (addr, ch))
-    return got
+                return got, "module %d ch%d: payload texts differ from the record lines" % (addr,
+                                                                                            ch)
+    return got, None
+
+
+def check_complete(sub, keys, repeats_ok=False, seconds=15):
+    """Waits (on a loaded machine the last readings may still be on their way) until every
+    reading has arrived, and fails with the reason when they do not within the time."""
+    end = time.time() + seconds
+    while True:
+        got, why = complete_error(sub, keys, repeats_ok)
+        if why is None:
+            return got
+        if time.time() > end:
+            fail(why)
+        time.sleep(0.1)
 
 
 KEYS = {1: "19-01-10-11", 2: "19-01-10-22"}

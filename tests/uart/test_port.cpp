@@ -235,6 +235,43 @@ TEST_F(CommuTest, TypedAddressOutsideTheFieldIsNotTaken) {
     }
 }
 
+// A typed port number no port can have is refused as the other fields refuse theirs: the field
+// shows it is wrong, the reason names the range, and the port in use stays open and saved.
+TEST_F(CommuTest, TypedPortNumberOutsideItsRangeIsNotOpened) {
+    LoadPanels();
+    auto ports = UseFakePorts();
+    MapPorts({3});
+    ports->status[PathOf(3)] = 0;
+    Set(COMMU_PORT_NUM, 3);
+    ASSERT_EQ(Set_COM_PORT_on_off(1), 1);
+    ports->opened.clear();
+    auto* field = qobject_cast<QSpinBox*>(UiControlObject(gvCommu, COMMU_PORT_NUM));
+    auto* open = qobject_cast<QWidget*>(UiControlObject(gvCommu, COMMU_OPEN));
+    ASSERT_TRUE(field && open);
+    for (const char* typed : {"300", "257", "1000"}) {
+        SCOPED_TRACE(typed);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(Attr(COMMU_PORT_NUM, ATTR_OUT_OF_RANGE), 1);
+        QTest::mouseClick(open, Qt::LeftButton);
+        EXPECT_TRUE(ports->opened.empty());
+        EXPECT_EQ(gvCOM, 3);
+        EXPECT_GE(FlushInQ(3), 0);  // still open
+        EXPECT_EQ(Status(), "Open COM3-9600-N81 OK");
+        EXPECT_EQ(wd.read("Com_Stat_Used.txt"), "3\n0\n0\n8\n1\n");
+        EXPECT_NE(Text(COMMU_REASON).find("COM port: 1 \u2026 256"), std::string::npos)
+            << Text(COMMU_REASON);
+    }
+    // Back in range, the same button opens it.
+    field->selectAll();
+    QTest::keyClicks(field, "3");
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(ports->opened.size(), 1u);
+    EXPECT_EQ(Text(COMMU_REASON), "");
+}
+
 TEST_F(CommuTest, ScanTypeIsSavedByMouseAndByKeyboard) {
     LoadPanels();
     UseFakePorts();
