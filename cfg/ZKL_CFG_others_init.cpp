@@ -7,6 +7,7 @@
 #include "cfg/ZKL_CFG_others_internal.h"
 #include "cfg/ZKL_CFG_panel.h"
 #include "cfg/ZKL_CFG_params.h"
+#include "langs/langs_snap.h"
 #include "modbus/Modbus.h"
 #include "model/registers.h"
 #include "model/shared.h"
@@ -17,24 +18,19 @@
 // goes to the undo history before the write.
 int Init_Paras_btn_F(int panel, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
+    const char* title = Lang_snap_text(LANG_SN_INIT_TITLE, gvLang);
     const std::string module =
-        "the module at address " + std::to_string(gvID) + " on COM" + std::to_string(gvCOM);
-    const std::string question =
-        "Initialise the parameters of " + module +
-        "?\n\nThis is the factory reset of its settings. What it holds now "
-        "is saved first, so that Snapshot / Undo last write can put it back.";
-    if (ConfirmPopup("Initialise parameters", question.c_str()) != 1) return 0;
+        Lang_snap(LANG_SN_MODULE, gvLang, {std::to_string(gvID), std::to_string(gvCOM)});
+    const std::string question = Lang_snap(LANG_SN_INIT_QUESTION, gvLang, {module});
+    if (ConfirmPopup(title, question.c_str()) != 1) return 0;
     std::string why;
-    ProgressPopupBegin("Initialise parameters", "Saving the module's settings for an undo");
+    ProgressPopupBegin(title, Lang_snap_text(LANG_SN_INIT_SAVING, gvLang));
     const std::string saved = Snapshot_before_write(
         SNAP_SETTINGS, "initialise",
         [](int done, int total) { return ProgressPopupStep(done, total) != 0; }, &why);
     ProgressPopupEnd();
     if (saved.empty() &&
-        ConfirmPopup("Initialise parameters",
-                     ("No undo snapshot could be saved (" + why +
-                      ").\n\nInitialise the parameters all the same, with no way back?")
-                         .c_str()) != 1)
+        ConfirmPopup(title, Lang_snap(LANG_SN_INIT_NO_UNDO, gvLang, {why}).c_str()) != 1)
         return 0;
     CFG_Pause_PV();
     SetCtrlAttribute(panel, OTHER_INIT_TIMER, ATTR_ENABLED, 1);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "langs/langs_snap.h"
 #include "modbus/Modbus.h"
 #include "model/line_codes.h"
 #include "model/panels.h"
@@ -98,20 +99,34 @@ int reopen_line(int code) {
     return 0;
 }
 
-std::string codes(int hw, int fw) {
-    char text[64];
-    std::snprintf(text, sizeof text, "hardware 0x%02X, firmware 0x%02X", hw & 0xFF, fw & 0xFF);
+std::string hex(int code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", code & 0xFF);
     return text;
+}
+
+std::string codes(int hw, int fw) {
+    return Lang_snap(LANG_SN_CODES, gvLang, {hex(hw), hex(fw)});
 }
 
 }  // namespace
 
 std::string Snap_Module_Text(void) {
-    return "the module at address " + std::to_string(gvID) + " on COM" + std::to_string(gvCOM);
+    return Lang_snap(LANG_SN_MODULE, gvLang, {std::to_string(gvID), std::to_string(gvCOM)});
 }
 
-int Snap_Progress_Run(const char* title, const std::function<int(const SnapProgress&)>& work) {
-    ProgressPopupBegin(title, title);
+std::string Snap_Group_Text(int group) {
+    return group >= 0 && group < SNAP_GROUPS ? Lang_snap(LANG_SN_GROUP_FIRST + group, gvLang)
+                                             : std::string();
+}
+
+void Snap_Message(int meaning, std::initializer_list<std::string> words) {
+    MessagePopup(Lang_snap_text(LANG_SN_TITLE, gvLang), Lang_snap(meaning, gvLang, words).c_str());
+}
+
+int Snap_Progress_Run(int title, const std::function<int(const SnapProgress&)>& work) {
+    const char* text = Lang_snap_text(title, gvLang);
+    ProgressPopupBegin(text, text);
     const int r = work([](int done, int total) { return ProgressPopupStep(done, total) != 0; });
     ProgressPopupEnd();
     return r;
@@ -122,8 +137,7 @@ int Snap_Open_Window(void) {
     const std::string path = Program_File_Path("ui/ZKL_SNAP.uir");
     const int handle = LoadPanel(0, path.c_str(), 1);
     if (handle < 0) {
-        MessagePopup("Snapshot",
-                     ("Cannot load the panel " + path + ":\n" + UiLastErrorText()).c_str());
+        Snap_Message(LANG_SN_NO_PANEL, {path, UiLastErrorText()});
         return handle;
     }
     gvSnap = handle;
@@ -145,8 +159,8 @@ void Snap_Fill_Table(void) {
         const SnapDiff& d = *shown[i];
         const int row = static_cast<int>(i) + 1;
         const std::string cells[kColumns] = {
-            d.differs ? "*" : "",      Snapshot_group_name(d.group), d.name,
-            std::to_string(d.address), d.in_a ? d.shown_a : "-",     d.in_b ? d.shown_b : "-"};
+            d.differs ? "*" : "",      Snap_Group_Text(d.group), d.name,
+            std::to_string(d.address), d.in_a ? d.shown_a : "-", d.in_b ? d.shown_b : "-"};
         for (int c = 0; c < kColumns; ++c) {
             SetTableCellVal(gvSnap, SNAP_TABLE, MakePoint(c + 1, row), cells[c].c_str());
             SetTableCellAttribute(gvSnap, SNAP_TABLE, MakePoint(c + 1, row), ATTR_TEXT_BGCOLOR,
@@ -154,14 +168,16 @@ void Snap_Fill_Table(void) {
         }
     }
     std::string summary =
-        std::to_string(count) + " of " + std::to_string(rows.size()) + " registers differ";
+        Lang_snap(LANG_SN_SUMMARY, gvLang, {std::to_string(count), std::to_string(rows.size())});
     if (gvSnap_File.hw != gvSnap_Other.hw || gvSnap_File.fw != gvSnap_Other.fw)
-        summary += "; the file is of " + codes(gvSnap_File.hw, gvSnap_File.fw) + ", the " +
-                   (gvSnap_Other_Path.empty() ? "module" : "other file") + " of " +
-                   codes(gvSnap_Other.hw, gvSnap_Other.fw);
+        summary += Lang_snap(
+            gvSnap_Other_Path.empty() ? LANG_SN_SUMMARY_MODULE : LANG_SN_SUMMARY_OTHER, gvLang,
+            {codes(gvSnap_File.hw, gvSnap_File.fw), codes(gvSnap_Other.hw, gvSnap_Other.fw)});
     SetCtrlVal(gvSnap, SNAP_SUMMARY, summary.c_str());
-    std::string file = "File: " + gvSnap_Path + "  (saved " + gvSnap_File.saved + ")\nAgainst: " +
-                       (gvSnap_Other_Path.empty() ? Snap_Module_Text() : gvSnap_Other_Path);
+    const std::string file =
+        Lang_snap(LANG_SN_FILE_LINE, gvLang,
+                  {gvSnap_Path, gvSnap_File.saved,
+                   gvSnap_Other_Path.empty() ? Snap_Module_Text() : gvSnap_Other_Path});
     SetCtrlVal(gvSnap, SNAP_FILE, file.c_str());
     SetTableColumnTitle(gvSnap, SNAP_TABLE, kColumns,
                         kColumnTitles[gvSnap_Other_Path.empty() ? 4 : 5][gvSnap_Lang]);
@@ -169,14 +185,15 @@ void Snap_Fill_Table(void) {
 
 int Snap_Read_Module(void) {
     std::string why;
-    const int r = Snap_Progress_Run("Reading the module", [&](const SnapProgress& p) {
+    const int r = Snap_Progress_Run(LANG_SN_READING, [&](const SnapProgress& p) {
         return Snapshot_read(gvSnap_File.groups, p, &gvSnap_Other, &why);
     });
     if (r == SNAP_OK) return r;
-    MessagePopup("Snapshot", r == SNAP_CANCELLED
-                                 ? "Cancelled: the module was not read."
-                                 : ("Cannot read " + Snap_Module_Text() + ": " + why).c_str());
-    return r == SNAP_OK ? r : -1;
+    if (r == SNAP_CANCELLED)
+        Snap_Message(LANG_SN_READ_CANCELLED);
+    else
+        Snap_Message(LANG_SN_CANNOT_READ, {Snap_Module_Text(), why});
+    return -1;
 }
 
 void Snap_Show(void) {
@@ -213,17 +230,18 @@ int Snap_Restore_Run(const Snapshot& file, int mask, const std::string& history,
     o.mask = mask;
     o.history = history;
     o.reopen_line = reopen_line;
-    int r = Snap_Progress_Run("Restoring", [&](const SnapProgress& p) {
+    int r = Snap_Progress_Run(LANG_SN_RESTORING, [&](const SnapProgress& p) {
         o.progress = p;
         return Snapshot_restore(file, o, rep);
     });
     if (r == SNAP_E_OTHER_MODULE) {
-        const std::string question = "The snapshot is of " + codes(file.hw, file.fw) + ".\n" +
-                                     "The module is of " + codes(rep->module_hw, rep->module_fw) +
-                                     ".\n\nRestore it all the same?";
-        if (ConfirmPopup("Snapshot of another module", question.c_str()) != 1) return r;
+        const std::string question =
+            Lang_snap(LANG_SN_OTHER_QUESTION, gvLang,
+                      {codes(file.hw, file.fw), codes(rep->module_hw, rep->module_fw)});
+        if (ConfirmPopup(Lang_snap_text(LANG_SN_OTHER_TITLE, gvLang), question.c_str()) != 1)
+            return r;
         o.other_module_ok = true;
-        r = Snap_Progress_Run("Restoring", [&](const SnapProgress& p) {
+        r = Snap_Progress_Run(LANG_SN_RESTORING, [&](const SnapProgress& p) {
             o.progress = p;
             return Snapshot_restore(file, o, rep);
         });
@@ -235,19 +253,20 @@ int Snap_Restore_F(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT || !gvSnap_Have_File) return 0;
     const int mask = restore_mask() & gvSnap_File.groups;
     if (mask == 0) {
-        MessagePopup("Snapshot", "Tick the groups to restore first.");
+        Snap_Message(LANG_SN_TICK_FIRST);
         return 0;
     }
     std::string names;
     for (int g = 0; g < SNAP_GROUPS; ++g)
         if (mask & SNAP_BIT(g))
-            names += std::string(names.empty() ? "" : ", ") + Snapshot_group_name(g);
+            names += std::string(names.empty() ? "" : ", ") + Snap_Group_Text(g);
     const std::string question =
-        "Write " + names + " from " + gvSnap_Path + " to " + Snap_Module_Text() + "?";
-    if (ConfirmPopup("Restore", question.c_str()) != 1) return 0;
+        Lang_snap(LANG_SN_RESTORE_QUESTION, gvLang, {names, gvSnap_Path, Snap_Module_Text()});
+    if (ConfirmPopup(Lang_snap_text(LANG_SN_RESTORE_TITLE, gvLang), question.c_str()) != 1)
+        return 0;
     SnapRestoreReport rep;
     Snap_Restore_Run(gvSnap_File, mask, "restore", &rep);
-    const std::string text = Snapshot_report_text(rep);
+    const std::string text = Snap_Report_Text(rep, gvLang);
     SetCtrlVal(gvSnap, SNAP_REPORT, text.c_str());
     // What the module holds now, whatever the outcome.
     gvSnap_Other_Path.clear();

@@ -5,12 +5,17 @@
 
 #include <string>
 
+#include "model/snapshot.h"
+
 // The page's callbacks, by the names its panel file and the menu bars give.
 void Snap_register_callbacks(void);
 // Its globals back to the program's start; the window, if loaded, goes.
 void Snap_Reset_State(void);
 // The Snapshot menu's texts in language code 0..2, on both menu bars.
 void Snap_Language(int code);
+// A restore's report as the lines a user reads, in a language (0..2): the result, the reason,
+// the undo snapshot, the counts and each register that failed or did not take.
+std::string Snap_Report_Text(const SnapRestoreReport& report, int lang);
 
 // The menu items.
 void Snap_Save_F(int menuBar, int menuItem, void* callbackData, int panel);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "model/snapshot.h"
@@ -13,10 +14,15 @@ extern Snapshot gvSnap_Other;
 extern std::string gvSnap_Other_Path;
 extern bool gvSnap_Have_File;
 
-// "the module at address 1 on COM3"
+// "the module at address 1 on COM3", in the language in force.
 std::string Snap_Module_Text(void);
-// Runs a long operation under the progress box with Cancel; its result.
-int Snap_Progress_Run(const char* title, const std::function<int(const SnapProgress&)>& work);
+// A snapshot group's name in the language in force ("alarms" in English, as the files say).
+std::string Snap_Group_Text(int group);
+// A pop-up titled "Snapshot" with a text of langs/langs_snap.h, in the language in force.
+void Snap_Message(int meaning, std::initializer_list<std::string> words = {});
+// Runs a long operation under the progress box (titled by a text of langs/langs_snap.h) with
+// Cancel; its result.
+int Snap_Progress_Run(int title, const std::function<int(const SnapProgress&)>& work);
 // The window loaded (once); its handle, or the failure (said to the user).
 int Snap_Open_Window(void);
 // The comparison into the table, the summary and the file line.

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <string>
 
+#include "langs/langs_snap.h"
 #include "modbus/Modbus.h"
 #include "model/language.h"
 #include "model/shared.h"
@@ -13,8 +14,6 @@
 #include "snap/ZKL_SNAP_panel.h"
 
 namespace {
-
-constexpr const char* kFilter = "Module snapshots (*.zkls);;All files (*)";
 
 // The menu and its items in English, Traditional and Simplified Chinese.
 const char* const kMenuTexts[SNAP_MENU_ITEMS][3] = {
@@ -31,11 +30,15 @@ std::string default_name(void) {
            QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString() + ".zkls";
 }
 
-int open_file(const char* title, Snapshot* s, std::string* path) {
-    if (FileSelectPopup(title, "", kFilter, 0, path) != 1) return 0;
+const char* text(int meaning) {
+    return Lang_snap_text(meaning, gvLang);
+}
+
+int open_file(int title, Snapshot* s, std::string* path) {
+    if (FileSelectPopup(text(title), "", text(LANG_SN_FILTER), 0, path) != 1) return 0;
     std::string why;
     if (Snapshot_read_file(*path, s, &why) < 0) {
-        MessagePopup("Snapshot", ("Not a snapshot this tool can use:\n" + why).c_str());
+        Snap_Message(LANG_SN_NOT_SNAPSHOT, {why});
         return -1;
     }
     return 1;
@@ -67,23 +70,25 @@ void Snap_Language(int code) {
 
 void Snap_Save_F(int, int, void*, int) {
     std::string path = default_name();
-    if (FileSelectPopup("Save snapshot", path.c_str(), kFilter, 1, &path) != 1) return;
+    if (FileSelectPopup(text(LANG_SN_SAVE_TITLE), path.c_str(), text(LANG_SN_FILTER), 1, &path) !=
+        1)
+        return;
     std::string why;
-    const int r = Snap_Progress_Run("Reading the module", [&](const SnapProgress& p) {
+    const int r = Snap_Progress_Run(LANG_SN_READING, [&](const SnapProgress& p) {
         return Snapshot_save(path, SNAP_ALL, p, &why);
     });
     if (r == SNAP_OK)
-        MessagePopup("Snapshot", ("Saved " + Snap_Module_Text() + " to\n" + path).c_str());
+        Snap_Message(LANG_SN_SAVED, {Snap_Module_Text(), path});
     else if (r == SNAP_CANCELLED)
-        MessagePopup("Snapshot", "Cancelled: no file was written.");
+        Snap_Message(LANG_SN_SAVE_CANCELLED);
     else
-        MessagePopup("Snapshot", ("Not saved: " + why + "\nNo file was written.").c_str());
+        Snap_Message(LANG_SN_NOT_SAVED, {why});
 }
 
 void Snap_Open_F(int, int, void*, int) {
     Snapshot s;
     std::string path;
-    if (open_file("Compare and restore: snapshot", &s, &path) != 1) return;
+    if (open_file(LANG_SN_OPEN_TITLE, &s, &path) != 1) return;
     if (Snap_Open_Window() < 0) return;
     gvSnap_File = s;
     gvSnap_Path = path;
@@ -96,8 +101,8 @@ void Snap_Open_F(int, int, void*, int) {
 void Snap_Two_F(int, int, void*, int) {
     Snapshot a, b;
     std::string pa, pb;
-    if (open_file("Compare: first snapshot", &a, &pa) != 1) return;
-    if (open_file("Compare: second snapshot", &b, &pb) != 1) return;
+    if (open_file(LANG_SN_FIRST_TITLE, &a, &pa) != 1) return;
+    if (open_file(LANG_SN_SECOND_TITLE, &b, &pb) != 1) return;
     if (Snap_Open_Window() < 0) return;
     gvSnap_File = a;
     gvSnap_Path = pa;
@@ -110,25 +115,26 @@ void Snap_Two_F(int, int, void*, int) {
 void Snap_Undo_F(int, int, void*, int) {
     const std::string last = Snapshot_history_last();
     if (last.empty()) {
-        MessagePopup("Undo", "There is no write to undo.");
+        MessagePopup(text(LANG_SN_UNDO_TITLE), text(LANG_SN_NO_UNDO));
         return;
     }
     Snapshot s;
     std::string why;
     if (Snapshot_read_file(last, &s, &why) < 0) {
-        MessagePopup("Undo", ("The undo snapshot cannot be used:\n" + why).c_str());
+        MessagePopup(text(LANG_SN_UNDO_TITLE),
+                     Lang_snap(LANG_SN_UNDO_UNUSABLE, gvLang, {why}).c_str());
         return;
     }
     const std::string question =
-        "Put back the values " + Snap_Module_Text() + " held on " + s.saved + " (" + last + ")?";
-    if (ConfirmPopup("Undo last write", question.c_str()) != 1) return;
+        Lang_snap(LANG_SN_UNDO_QUESTION, gvLang, {Snap_Module_Text(), s.saved, last});
+    if (ConfirmPopup(text(LANG_SN_UNDO_LAST_TITLE), question.c_str()) != 1) return;
     SnapRestoreOptions o;
     SnapRestoreReport rep;
-    const int r = Snap_Progress_Run("Undoing", [&](const SnapProgress& p) {
+    const int r = Snap_Progress_Run(LANG_SN_UNDOING, [&](const SnapProgress& p) {
         o.progress = p;
         return Snapshot_undo_last(o, &rep);
     });
-    MessagePopup("Undo", Snapshot_report_text(rep).c_str());
+    MessagePopup(text(LANG_SN_UNDO_TITLE), Snap_Report_Text(rep, gvLang).c_str());
     (void)r;
 }
 
@@ -137,37 +143,39 @@ void Snap_Undo_F(int, int, void*, int) {
 void Snap_Batch_F(int, int, void*, int) {
     Snapshot file;
     std::string path;
-    if (open_file("Provision batch: snapshot", &file, &path) != 1) return;
+    if (open_file(LANG_SN_BATCH_FILE, &file, &path) != 1) return;
     std::string csv = path.substr(0, path.rfind('.')) + "-batch.csv";
-    if (FileSelectPopup("Provision batch: result lines", csv.c_str(), "CSV files (*.csv)", 1,
-                        &csv) != 1)
+    if (FileSelectPopup(text(LANG_SN_BATCH_CSV), csv.c_str(), text(LANG_SN_CSV_FILTER), 1, &csv) !=
+        1)
         return;
     int done = 0, failed = 0;
     std::string last;
     for (int n = 1;; ++n) {
-        const std::string question = last + "Connect module " + std::to_string(n) + " to " +
-                                     Snap_Module_Text() + " and choose Yes to write " + path +
-                                     " to it; No ends the batch.";
-        if (ConfirmPopup("Provision batch", question.c_str()) != 1) break;
+        const std::string question =
+            last +
+            Lang_snap(LANG_SN_BATCH_NEXT, gvLang, {std::to_string(n), Snap_Module_Text(), path});
+        if (ConfirmPopup(text(LANG_SN_BATCH_TITLE), question.c_str()) != 1) break;
         SnapRestoreOptions o;
         o.mask = SNAP_SETTINGS;
         o.history = "provision";
         SnapRestoreReport rep;
         std::string line, why;
-        const int r = Snap_Progress_Run("Provisioning", [&](const SnapProgress& p) {
+        const int r = Snap_Progress_Run(LANG_SN_PROVISIONING, [&](const SnapProgress& p) {
             o.progress = p;
             return Snapshot_batch_one(file, path, o, &rep, &line);
         });
         if (Snapshot_batch_append(csv, line, &why) < 0) {
-            MessagePopup("Provision batch", ("The batch stops: " + why).c_str());
+            MessagePopup(text(LANG_SN_BATCH_TITLE),
+                         Lang_snap(LANG_SN_BATCH_STOPS, gvLang, {why}).c_str());
             break;
         }
         ++done;
         failed += r == SNAP_OK ? 0 : 1;
-        last = "Module " + std::to_string(n) + ": " +
-               (r == SNAP_OK ? std::string("done") : "FAILED: " + rep.why) + "\n\n";
+        last = r == SNAP_OK ? Lang_snap(LANG_SN_BATCH_DONE, gvLang, {std::to_string(n)})
+                            : Lang_snap(LANG_SN_BATCH_FAILED, gvLang, {std::to_string(n), rep.why});
     }
-    MessagePopup("Provision batch", (std::to_string(done) + " modules, " + std::to_string(failed) +
-                                     " failed; the lines are in " + csv)
-                                        .c_str());
+    MessagePopup(
+        text(LANG_SN_BATCH_TITLE),
+        Lang_snap(LANG_SN_BATCH_END, gvLang, {std::to_string(done), std::to_string(failed), csv})
+            .c_str());
 }

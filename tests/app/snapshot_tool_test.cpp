@@ -9,6 +9,8 @@
 
 #include "app/Menu.h"
 #include "cfg/ZKL_CFG_panel.h"
+#include "langs/langs_API_DB.h"
+#include "langs/langs_snap.h"
 #include "model/registers.h"
 #include "model/shared.h"
 #include "model/snapshot.h"
@@ -17,6 +19,7 @@
 #include "snap/ZKL_SNAP.h"
 #include "snap/ZKL_SNAP_panel.h"
 #include "tests/app/sim_tool_fixture.h"
+#include "tests/langs/lang_fixture.h"
 #include "uart/UART_panel.h"
 
 namespace {
@@ -89,9 +92,11 @@ TEST_F(SnapshotToolTest, SaveChangeCompareRestoreCompare) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 6; ++c) EXPECT_EQ(cell(c + 1, r + 1), want[r][c]) << r << "," << c;
     // Every control has a name a screen reader says; the summary reads out its text.
-    for (QWidget* w : UiPanelWidget(Snap_Panel())->findChildren<QWidget*>())
-        if (w->property("ctrl").isValid())
+    for (QWidget* w : UiPanelWidget(Snap_Panel())->findChildren<QWidget*>()) {
+        if (w->property("ctrl").isValid()) {
             EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        }
+    }
     EXPECT_EQ(UiControlObject(Snap_Panel(), SNAP_SUMMARY)->property("accessibleDescription"),
               QString("3 of 192 registers differ"));
     SetCtrlVal(Snap_Panel(), SNAP_DIFF_ONLY, 0);
@@ -229,6 +234,106 @@ TEST_F(SnapshotToolTest, InitialiseThenUndoFromTheMenu) {
     int differ = -1;
     Snapshot_compare(before, after, SNAP_ALL, &differ);
     EXPECT_EQ(differ, 0);
+}
+
+// Each kind of message in each language on the real panels: the save pop-up, the compare
+// summary and its group column, the restore question and report, the Initialise question. The
+// Chinese ones differ from the English and have their Big5 / GB2312 bytes; numbers, register
+// mnemonics and paths stay as they are.
+TEST_F(SnapshotToolTest, MessagesInEveryLanguage) {
+    std::vector<std::string> english;
+    for (int code : {0, 1, 2}) {
+        SCOPED_TRACE(code);
+        CallMenuCallback(gvMenu_PVM, LANG_ITEM_FIRST + code);
+        const std::string module = Lang_snap(LANG_SN_MODULE, code, {"1", "200"});
+        const std::string alarms = Lang_snap(LANG_SN_GROUP_FIRST + int{SNAP_ALARMS}, code);
+        std::vector<std::string> said;
+        gvChosen = wd_.bin() + "/lang" + std::to_string(code) + ".zkls";
+        CallMenuCallback(gvMenu_PVM, SNAP_MENU_SAVE);
+        said.push_back(gvLastPopup);
+        EXPECT_EQ(gvLastPopup, Lang_snap(LANG_SN_SAVED, code, {module, gvChosen}));
+
+        module_->setReg(REG_ALARM(2) + 1, 0xFFF0 + code);
+        CallMenuCallback(gvMenu_PVM, SNAP_MENU_OPEN);
+        ASSERT_GT(Snap_Panel(), 0);
+        said.push_back(text(Snap_Panel(), SNAP_SUMMARY));
+        EXPECT_EQ(said.back(), Lang_snap(LANG_SN_SUMMARY, code, {"1", "192"}));
+        ASSERT_EQ(rows(), 1);
+        EXPECT_EQ(cell(2, 1), alarms);
+        EXPECT_EQ(cell(3, 1), "AL_VALUE1");
+
+        for (int k = SNAP_CHK_FIRST; k <= SNAP_CHK_LINE; ++k)
+            SetCtrlVal(Snap_Panel(), k, k == SNAP_CHK_FIRST + int{SNAP_ALARMS} ? 1 : 0);
+        commit(SNAP_RESTORE);
+        said.push_back(gvLastPopup);
+        EXPECT_EQ(gvLastPopup,
+                  Lang_snap(LANG_SN_RESTORE_QUESTION, code, {alarms, gvChosen, module}));
+        said.push_back(text(Snap_Panel(), SNAP_REPORT));
+        EXPECT_EQ(said.back().rfind(Lang_snap(LANG_SN_REP_OK, code), 0), 0u) << said.back();
+        EXPECT_EQ(text(Snap_Panel(), SNAP_SUMMARY), Lang_snap(LANG_SN_SUMMARY, code, {"0", "192"}));
+
+        gvAnswer = 0;  // asked, and no initialisation
+        int result = 0;
+        CallCtrlCallback(gvOther, OTHER_INIT, EVENT_COMMIT, 0, 0, &result);
+        said.push_back(gvLastPopup);
+        EXPECT_EQ(gvLastPopup, Lang_snap(LANG_SN_INIT_QUESTION, code, {module}));
+        gvAnswer = 1;
+
+        if (code == 0) english = said;
+        for (size_t i = 0; code != 0 && i < said.size(); ++i) {
+            EXPECT_NE(said[i], english[i]);
+            EXPECT_FALSE(Encode(said[i], code == 1 ? "BIG5" : "GB2312").empty()) << said[i];
+        }
+    }
+    EXPECT_TRUE(module_->writesTo(REG_INIT).empty());
+    EXPECT_EQ(english[1], "1 of 192 registers differ");
+    CallMenuCallback(gvMenu_PVM, LANG_ITEM_FIRST + 1);
+    commit(SNAP_COMPARE);
+    EXPECT_EQ(text(Snap_Panel(), SNAP_SUMMARY), "192 個暫存器中有 0 個不同");
+}
+
+// The window's report in English is the companion's, line for line, for every kind of outcome;
+// in Chinese the register names, numbers and paths stay.
+TEST(SnapReportText, EnglishIsTheCompanionsAndChineseKeepsNamesAndNumbers) {
+    SnapRestoreReport ok;
+    ok.result = SNAP_OK;
+    ok.history_path = "/h/000001-x.zkls";
+    ok.written.resize(3);
+    ok.unchanged.resize(2);
+    SnapRestoreReport stopped;
+    stopped.result = SNAP_E_WRITE;
+    stopped.why = "no answer";
+    stopped.has_failed = true;
+    stopped.failed = SnapReg{.group = SNAP_ALARMS, .address = 214, .name = "AL_VALUE1"};
+    stopped.not_written = {SnapReg{.address = 215}, SnapReg{.address = 216}};
+    SnapRestoreReport not_taken;
+    not_taken.result = SNAP_E_NOT_TAKEN;
+    SnapDiff d;
+    d.group = SNAP_CH2;
+    d.address = 39;
+    d.name = "PB";
+    d.shown_a = "7.7";
+    d.shown_b = "5.0";
+    not_taken.not_taken = {d};
+    SnapRestoreReport other, cancelled, read;
+    other.result = SNAP_E_OTHER_MODULE;
+    cancelled.result = SNAP_CANCELLED;
+    read.result = SNAP_E_READ;
+    for (const SnapRestoreReport* r : {&ok, &stopped, &not_taken, &other, &cancelled, &read}) {
+        const std::string en = Snap_Report_Text(*r, 0);
+        EXPECT_EQ(en, Snapshot_report_text(*r));
+        for (int code : {1, 2}) {
+            const std::string zh = Snap_Report_Text(*r, code);
+            EXPECT_NE(zh, en);
+            EXPECT_FALSE(Encode(zh, code == 1 ? "BIG5" : "GB2312").empty()) << zh;
+        }
+    }
+    const std::string zh = Snap_Report_Text(stopped, 1);
+    for (const char* kept : {"AL_VALUE1", "214", " 215 216", "no answer"})
+        EXPECT_NE(zh.find(kept), std::string::npos) << kept << "\n" << zh;
+    EXPECT_NE(Snap_Report_Text(not_taken, 2).find("CH2 39 PB：写入 7.7，读回 5.0"),
+              std::string::npos)
+        << Snap_Report_Text(not_taken, 2);
 }
 
 }  // namespace
