@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/poll_until.h"
 #include "platform/rs232.h"
 
 namespace {
@@ -50,16 +51,10 @@ Clock::time_point deadline_after(double seconds) {
 // 1 ready, 0 timed out, -1 failed (errno set). A hang-up or error shows as ready: the next
 // recv() or send() tells which.
 int wait_fd(int fd, short events, Clock::time_point deadline) {
-    for (;;) {
-        pollfd p{fd, events, 0};
-        const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-        const int r = ::ppoll(&p, 1, &ts, nullptr);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return -1;
-        return r == 0 ? 0 : 1;
-    }
+    pollfd p{fd, events, 0};
+    const int r = PollUntil(&p, deadline);
+    if (r < 0) return -1;
+    return r == 0 ? 0 : 1;
 }
 
 // One attempt at one address; the connected socket, or -1 with errno set.

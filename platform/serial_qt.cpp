@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/net_channel.h"
+#include "platform/poll_until.h"
 #include "platform/port_name.h"
 #include "platform/rs232.h"
 #include "platform/serial_backend.h"
@@ -53,22 +54,14 @@ Clock::time_point deadline_after(double seconds) {
 // Waits until fd is ready for `events` or the deadline: 1 ready, 0 timed out, -1 failed or hung
 // up (errno set; a hang-up counts as EIO).
 int wait_fd(int fd, short events, Clock::time_point deadline) {
-    for (;;) {
-        pollfd p{fd, events, 0};
-        // ppoll: to the nanosecond, where poll's whole milliseconds would overshoot.
-        const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-        const int r = ::ppoll(&p, 1, &ts, nullptr);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return -1;
-        if (r == 0) return 0;
-        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            errno = (p.revents & POLLNVAL) ? EBADF : EIO;
-            return -1;
-        }
-        return 1;
+    pollfd p{fd, events, 0};
+    const int r = PollUntil(&p, deadline);
+    if (r <= 0) return r < 0 ? -1 : 0;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        errno = (p.revents & POLLNVAL) ? EBADF : EIO;
+        return -1;
     }
+    return 1;
 }
 
 std::string qt_text(const QSerialPort& port) {
