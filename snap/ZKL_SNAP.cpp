@@ -28,34 +28,16 @@ bool gvSnap_Have_Report = false;  // the window shows it
 
 namespace {
 
-// The window's labels in English, Traditional and Simplified Chinese: by control number, then
-// the table's columns 2..6 and the other-file title of column 6.
+// The window's labels by control number: their texts are langs/langs_snap.h's.
 struct SnapLabel {
     int control;
-    const char* text[3];
+    int meaning;
 };
 const SnapLabel kLabels[] = {
-    {SNAP_DIFF_ONLY, {"Differences only", "僅顯示差異", "仅显示差异"}},
-    {SNAP_COMPARE, {"Compare again", "重新比較", "重新比较"}},
-    {SNAP_RESTORE, {"Restore ticked groups", "還原勾選的群組", "还原勾选的组"}},
-    {SNAP_CLOSE, {"Close", "關閉", "关闭"}},
-    {SNAP_RESTORE_BOX, {"Restore", "還原", "还原"}},
-    {SNAP_CHK_FIRST + 0, {"CH1 parameters", "CH1 參數", "CH1 参数"}},
-    {SNAP_CHK_FIRST + 1, {"CH2 parameters", "CH2 參數", "CH2 参数"}},
-    {SNAP_CHK_FIRST + 2, {"CH3 parameters", "CH3 參數", "CH3 参数"}},
-    {SNAP_CHK_FIRST + 3, {"CH4 parameters", "CH4 參數", "CH4 参数"}},
-    {SNAP_CHK_FIRST + 4, {"Alarms", "警報", "报警"}},
-    {SNAP_CHK_FIRST + 5, {"Ranges", "範圍", "范围"}},
-    {SNAP_CHK_FIRST + 6, {"Tr offset and options", "Tr 偏移與選項", "Tr 偏移与选项"}},
-    {SNAP_CHK_LINE,
-     {"Line setting and address (last)", "線路設定與位址（最後）", "线路设置与地址（最后）"}},
+    {SNAP_DIFF_ONLY, LANG_SN_DIFF_ONLY},     {SNAP_COMPARE, LANG_SN_COMPARE},
+    {SNAP_RESTORE, LANG_SN_RESTORE},         {SNAP_CLOSE, LANG_SN_CLOSE},
+    {SNAP_RESTORE_BOX, LANG_SN_RESTORE_BOX},
 };
-const char* const kColumnTitles[6][3] = {
-    {"Group", "群組", "组"},  {"Name", "名稱", "名称"},   {"Register", "暫存器", "寄存器"},
-    {"File", "檔案", "文件"}, {"Module", "模組", "模块"}, {"Other file", "另一檔案", "另一文件"},
-};
-const char* const kTitle[3] = {"ZKL Configuration - Snapshot", "ZKL Configuration - 快照",
-                               "ZKL Configuration - 快照"};
 const int kCharsets[3] = {VAL_DEFAULT_CHARSET, VAL_BIG5_CHARSET, VAL_GB2312_CHARSET};
 
 }  // namespace
@@ -65,11 +47,15 @@ void Snap_Window_Language(int code) {
     gvSnap_Lang = code;
     if (gvSnap <= 0) return;
     SetPanelCharacterSet(gvSnap, kCharsets[code]);
-    SetPanelAttribute(gvSnap, ATTR_TITLE, kTitle[code]);
+    SetPanelAttribute(gvSnap, ATTR_TITLE, Lang_snap_text(LANG_SN_WINDOW_TITLE, code));
     for (const SnapLabel& l : kLabels)
-        SetCtrlAttribute(gvSnap, l.control, ATTR_LABEL_TEXT, l.text[code]);
+        SetCtrlAttribute(gvSnap, l.control, ATTR_LABEL_TEXT, Lang_snap_text(l.meaning, code));
+    for (int k = 0; k <= SNAP_CHK_LINE - SNAP_CHK_FIRST; ++k)
+        SetCtrlAttribute(gvSnap, SNAP_CHK_FIRST + k, ATTR_LABEL_TEXT,
+                         Lang_snap_text(LANG_SN_CHECK_FIRST + k, code));
     for (int c = 0; c < 5; ++c)
-        SetTableColumnTitle(gvSnap, SNAP_TABLE, c + 2, kColumnTitles[c][code]);
+        SetTableColumnTitle(gvSnap, SNAP_TABLE, c + 2,
+                            Lang_snap_text(LANG_SN_COLUMN_FIRST + c, code));
     // The summary, the file line, the group column and the report follow too.
     if (gvSnap_Have_File) Snap_Fill_Table();
     if (gvSnap_Have_Report)
@@ -185,8 +171,9 @@ void Snap_Fill_Table(void) {
                   {gvSnap_Path, gvSnap_File.saved,
                    gvSnap_Other_Path.empty() ? Snap_Module_Text(gvSnap_Lang) : gvSnap_Other_Path});
     SetCtrlVal(gvSnap, SNAP_FILE, file.c_str());
-    SetTableColumnTitle(gvSnap, SNAP_TABLE, kColumns,
-                        kColumnTitles[gvSnap_Other_Path.empty() ? 4 : 5][gvSnap_Lang]);
+    SetTableColumnTitle(
+        gvSnap, SNAP_TABLE, kColumns,
+        Lang_snap_text(LANG_SN_COLUMN_FIRST + (gvSnap_Other_Path.empty() ? 4 : 5), gvSnap_Lang));
 }
 
 int Snap_Read_Module(void) {
