@@ -32,9 +32,12 @@ expected=$'address 3\thardware 0x15\tfirmware 0x0A\tserial 19-01-10 #3
 address 8\thardware 0x15\tfirmware 0x0A\tserial 19-01-10 #8
 address 12\thardware 0x15\tfirmware 0x0B\tserial 19-01-10 #12'
 [ "$out" = "$expected" ] || fail "survey: $out"
-out=$(zkl survey --port "$LINE" --quiet --format csv --timeout 30)
+# Without --quiet, and with stderr in a file rather than on a terminal: no progress line
+# redrawn in place.
+out=$(zkl survey --port "$LINE" --format csv --timeout 30 2>"$WORK/survey.err")
 [ "$(head -1 <<< "$out")" = "address,hardware,firmware,serial" ] || fail "survey csv: $out"
 [ "$(wc -l <<< "$out")" -eq 4 ] || fail "survey csv lines: $out"
+if grep -q $'\r' "$WORK/survey.err"; then fail "survey progress in a file: $(head -c 200 "$WORK/survey.err")"; fi
 
 out=$(zkl watch --port "$LINE" --modules 3,8,12 --cycles 2 --format csv --quiet)
 [ "$(head -1 <<< "$out")" = "time,address,pv1,pv2,pv3,pv4,tr,status" ] || fail "watch header: $out"
