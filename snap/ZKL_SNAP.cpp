@@ -16,13 +16,15 @@
 #include "snap/ZKL_SNAP_internal.h"
 #include "snap/ZKL_SNAP_panel.h"
 
-int gvSnap = 0;                 // the window, 0 until a menu item opens it
-Snapshot gvSnap_File;           // the snapshot the window compares and restores
-std::string gvSnap_Path;        // its file
-Snapshot gvSnap_Other;          // what it is compared with: the module's read or a second file
-std::string gvSnap_Other_Path;  // the second file; "" for the module
-bool gvSnap_Have_File = false;  // a snapshot is open in the window
-int gvSnap_Lang = 0;            // the language the window's labels are in
+int gvSnap = 0;                   // the window, 0 until a menu item opens it
+Snapshot gvSnap_File;             // the snapshot the window compares and restores
+std::string gvSnap_Path;          // its file
+Snapshot gvSnap_Other;            // what it is compared with: the module's read or a second file
+std::string gvSnap_Other_Path;    // the second file; "" for the module
+bool gvSnap_Have_File = false;    // a snapshot is open in the window
+int gvSnap_Lang = 0;              // the language the window's texts are in
+SnapRestoreReport gvSnap_Report;  // the last restore's record, told again in a new language
+bool gvSnap_Have_Report = false;  // the window shows it
 
 namespace {
 
@@ -68,6 +70,10 @@ void Snap_Window_Language(int code) {
         SetCtrlAttribute(gvSnap, l.control, ATTR_LABEL_TEXT, l.text[code]);
     for (int c = 0; c < 5; ++c)
         SetTableColumnTitle(gvSnap, SNAP_TABLE, c + 2, kColumnTitles[c][code]);
+    // The summary, the file line, the group column and the report follow too.
+    if (gvSnap_Have_File) Snap_Fill_Table();
+    if (gvSnap_Have_Report)
+        SetCtrlVal(gvSnap, SNAP_REPORT, Snap_Report_Text(gvSnap_Report, code).c_str());
 }
 
 namespace {
@@ -106,17 +112,17 @@ std::string hex(int code) {
 }
 
 std::string codes(int hw, int fw) {
-    return Lang_snap(LANG_SN_CODES, gvLang, {hex(hw), hex(fw)});
+    return Lang_snap(LANG_SN_CODES, gvSnap_Lang, {hex(hw), hex(fw)});
 }
 
 }  // namespace
 
-std::string Snap_Module_Text(void) {
-    return Lang_snap(LANG_SN_MODULE, gvLang, {std::to_string(gvID), std::to_string(gvCOM)});
+std::string Snap_Module_Text(int lang) {
+    return Lang_snap(LANG_SN_MODULE, lang, {std::to_string(gvID), std::to_string(gvCOM)});
 }
 
 std::string Snap_Group_Text(int group) {
-    return group >= 0 && group < SNAP_GROUPS ? Lang_snap(LANG_SN_GROUP_FIRST + group, gvLang)
+    return group >= 0 && group < SNAP_GROUPS ? Lang_snap(LANG_SN_GROUP_FIRST + group, gvSnap_Lang)
                                              : std::string();
 }
 
@@ -167,17 +173,17 @@ void Snap_Fill_Table(void) {
                                   d.differs ? kDiffColour : kSameColour);
         }
     }
-    std::string summary =
-        Lang_snap(LANG_SN_SUMMARY, gvLang, {std::to_string(count), std::to_string(rows.size())});
+    std::string summary = Lang_snap(LANG_SN_SUMMARY, gvSnap_Lang,
+                                    {std::to_string(count), std::to_string(rows.size())});
     if (gvSnap_File.hw != gvSnap_Other.hw || gvSnap_File.fw != gvSnap_Other.fw)
         summary += Lang_snap(
-            gvSnap_Other_Path.empty() ? LANG_SN_SUMMARY_MODULE : LANG_SN_SUMMARY_OTHER, gvLang,
+            gvSnap_Other_Path.empty() ? LANG_SN_SUMMARY_MODULE : LANG_SN_SUMMARY_OTHER, gvSnap_Lang,
             {codes(gvSnap_File.hw, gvSnap_File.fw), codes(gvSnap_Other.hw, gvSnap_Other.fw)});
     SetCtrlVal(gvSnap, SNAP_SUMMARY, summary.c_str());
     const std::string file =
-        Lang_snap(LANG_SN_FILE_LINE, gvLang,
+        Lang_snap(LANG_SN_FILE_LINE, gvSnap_Lang,
                   {gvSnap_Path, gvSnap_File.saved,
-                   gvSnap_Other_Path.empty() ? Snap_Module_Text() : gvSnap_Other_Path});
+                   gvSnap_Other_Path.empty() ? Snap_Module_Text(gvSnap_Lang) : gvSnap_Other_Path});
     SetCtrlVal(gvSnap, SNAP_FILE, file.c_str());
     SetTableColumnTitle(gvSnap, SNAP_TABLE, kColumns,
                         kColumnTitles[gvSnap_Other_Path.empty() ? 4 : 5][gvSnap_Lang]);
@@ -192,13 +198,14 @@ int Snap_Read_Module(void) {
     if (r == SNAP_CANCELLED)
         Snap_Message(LANG_SN_READ_CANCELLED);
     else
-        Snap_Message(LANG_SN_CANNOT_READ, {Snap_Module_Text(), why});
+        Snap_Message(LANG_SN_CANNOT_READ, {Snap_Module_Text(gvLang), why});
     return -1;
 }
 
 void Snap_Show(void) {
     Snap_Fill_Table();
     SetCtrlVal(gvSnap, SNAP_REPORT, "");
+    gvSnap_Have_Report = false;
     DisplayPanel(gvSnap);
 }
 
@@ -261,13 +268,14 @@ int Snap_Restore_F(int, int, int event, void*, int, int) {
         if (mask & SNAP_BIT(g))
             names += std::string(names.empty() ? "" : ", ") + Snap_Group_Text(g);
     const std::string question =
-        Lang_snap(LANG_SN_RESTORE_QUESTION, gvLang, {names, gvSnap_Path, Snap_Module_Text()});
+        Lang_snap(LANG_SN_RESTORE_QUESTION, gvLang, {names, gvSnap_Path, Snap_Module_Text(gvLang)});
     if (ConfirmPopup(Lang_snap_text(LANG_SN_RESTORE_TITLE, gvLang), question.c_str()) != 1)
         return 0;
     SnapRestoreReport rep;
     Snap_Restore_Run(gvSnap_File, mask, "restore", &rep);
-    const std::string text = Snap_Report_Text(rep, gvLang);
-    SetCtrlVal(gvSnap, SNAP_REPORT, text.c_str());
+    SetCtrlVal(gvSnap, SNAP_REPORT, Snap_Report_Text(rep, gvSnap_Lang).c_str());
+    gvSnap_Report = rep;
+    gvSnap_Have_Report = true;
     // What the module holds now, whatever the outcome.
     gvSnap_Other_Path.clear();
     std::string why;
@@ -288,5 +296,7 @@ void Snap_Reset_State(void) {
     gvSnap_Path.clear();
     gvSnap_Other_Path.clear();
     gvSnap_Have_File = false;
+    gvSnap_Report = SnapRestoreReport();
+    gvSnap_Have_Report = false;
     gvSnap_Lang = 0;
 }

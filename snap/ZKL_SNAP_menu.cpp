@@ -78,7 +78,7 @@ void Snap_Save_F(int, int, void*, int) {
         return Snapshot_save(path, SNAP_ALL, p, &why);
     });
     if (r == SNAP_OK)
-        Snap_Message(LANG_SN_SAVED, {Snap_Module_Text(), path});
+        Snap_Message(LANG_SN_SAVED, {Snap_Module_Text(gvLang), path});
     else if (r == SNAP_CANCELLED)
         Snap_Message(LANG_SN_SAVE_CANCELLED);
     else
@@ -126,7 +126,7 @@ void Snap_Undo_F(int, int, void*, int) {
         return;
     }
     const std::string question =
-        Lang_snap(LANG_SN_UNDO_QUESTION, gvLang, {Snap_Module_Text(), s.saved, last});
+        Lang_snap(LANG_SN_UNDO_QUESTION, gvLang, {Snap_Module_Text(gvLang), s.saved, last});
     if (ConfirmPopup(text(LANG_SN_UNDO_LAST_TITLE), question.c_str()) != 1) return;
     SnapRestoreOptions o;
     SnapRestoreReport rep;
@@ -152,8 +152,8 @@ void Snap_Batch_F(int, int, void*, int) {
     std::string last;
     for (int n = 1;; ++n) {
         const std::string question =
-            last +
-            Lang_snap(LANG_SN_BATCH_NEXT, gvLang, {std::to_string(n), Snap_Module_Text(), path});
+            last + Lang_snap(LANG_SN_BATCH_NEXT, gvLang,
+                             {std::to_string(n), Snap_Module_Text(gvLang), path});
         if (ConfirmPopup(text(LANG_SN_BATCH_TITLE), question.c_str()) != 1) break;
         SnapRestoreOptions o;
         o.mask = SNAP_SETTINGS;
