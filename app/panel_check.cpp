@@ -2,6 +2,7 @@
 // first value the program puts in: such a file is reported at start-up like a missing one.
 #include "app/panel_check.h"
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,15 +34,9 @@ const Panel kPanels[] = {
     {&gvMenu_CFG, "ui/ZKL_CFG.uir", "menu bar: "},
 };
 
-// Controls the callbacks address by number, outside the registry.
-struct Expected {
-    const int* panel;
-    int control;
-    int kinds;
-    const char* role;
-};
-
-const Expected kExpected[] = {
+// Controls the callbacks address by number, outside the registry (kinds 0: a menu bar entry).
+// Each control of the panels' headers is here or in the registry, never in both (a test).
+const PanelControl kExpected[] = {
     {&gvCommu, COMMU_PORT_LIST, CTRL_KIND_LIST, "port list"},
     {&gvCommu, COMMU_REFRESH, CTRL_KIND_BUTTON, "port refresh button"},
     {&gvCommu, COMMU_PORT_NUM, CTRL_KIND_NUMERIC, "port number field"},
@@ -58,7 +53,12 @@ const Expected kExpected[] = {
     {&gvCommu, COMMU_TABLE, CTRL_KIND_SWITCH, "table switch"},
     {&gvCommu, COMMU_RAM_FLASH, CTRL_KIND_SWITCH, "RAM & flash switch"},
     {&gvCommu, COMMU_REASON, CTRL_KIND_STRING_INDICATOR, "reason beside the status text"},
-    {&gvZKL_PVM, PVM_TIMER, CTRL_KIND_TIMER, "PV polling timer"},
+    {&gvCommu, COMMU_SURVEY, CTRL_KIND_BUTTON, "survey button"},
+    {&gvCommu, COMMU_SURVEY_TIMEOUT, CTRL_KIND_NUMERIC, "survey time-out field"},
+    {&gvCommu, COMMU_FAST_SCAN, CTRL_KIND_SWITCH, "fast scan switch"},
+    {&gvCommu, COMMU_SURVEY_TIMER, CTRL_KIND_TIMER, "survey timer"},
+    {&gvCommu, COMMU_SURVEY_LIST, CTRL_KIND_LIST, "survey list"},
+    {&gvCommu, COMMU_BUS_VIEW, CTRL_KIND_BUTTON, "bus view button"},
     {&gvZKL_PVM, PVM_TREND, CTRL_KIND_STRIP_CHART, "trend"},
     {&gvZKL_PVM, PVM_LOGMSG, CTRL_KIND_STRING_INDICATOR, "PV log message"},
     {&gvZKL_PVM, PVM_TREND_DAY, CTRL_KIND_RING, "trend day ring"},
@@ -164,6 +164,8 @@ const Expected kExpected[] = {
     {&gvCali, CALI_RANGE_R_TIMER, CTRL_KIND_TIMER, "range read timer"},
     {&gvCali, CALI_RANGE_W_TIMER, CTRL_KIND_TIMER, "range write timer"},
     {&gvCali, CALI_TYPE_TIMER, CTRL_KIND_TIMER, "type timer"},
+    {&gvMenu_PVM, PVM_MENU_MQTT, 0, "Publish to MQTT"},
+    {&gvMenu_CFG, CFG_MENU_ABOUT, 0, "About"},
 };
 
 // Faults by panel file, in the order the files load.
@@ -207,7 +209,11 @@ class Report {
 void check_control(Report* report, int panel, int control, int kinds, const std::string& role) {
     const std::string name = "control " + std::to_string(control) + " (" + role + ")";
     int kind = 0;
-    if (GetCtrlKind(panel, control, &kind) < 0)
+    if (!kinds) {
+        int ignored = 0;
+        if (GetMenuBarAttribute(panel, control, ATTR_DIMMED, &ignored) < 0)
+            report->add(panel, "entry " + std::to_string(control) + " (" + role + ") is missing");
+    } else if (GetCtrlKind(panel, control, &kind) < 0)
         report->add(panel, name + " is missing");
     else if (!(kind & kinds))
         report->add(panel, name + " is a " + CtrlKindName(kind) + ", not a " + CtrlKindName(kinds));
@@ -223,20 +229,19 @@ int Check_Panel_Controls(int only_panel) {
         const std::string role = "registry id " + std::to_string(id);
         const int kinds = Registry_Ctrl_Kinds(id);
         if (only_panel && (c[0] != only_panel || !kinds)) continue;
-        if (kinds) {
-            check_control(&report, c[0], c[1], kinds, role);
-        } else {
-            int ignored = 0;
-            if (GetMenuBarAttribute(c[0], c[1], ATTR_DIMMED, &ignored) < 0)
-                report.add(c[0], "entry " + std::to_string(c[1]) + " (" + role + ") is missing");
-        }
+        check_control(&report, c[0], c[1], kinds, role);
     }
-    for (const Expected& e : kExpected)
-        if (!only_panel || *e.panel == only_panel)
+    for (const PanelControl& e : kExpected)
+        if (!only_panel || (*e.panel == only_panel && e.kinds))
             check_control(&report, *e.panel, e.control, e.kinds, e.role);
     if (report.empty()) return 0;
     Report_Panel_Fault(report.text());
     return UIE_LOAD_FAILED;
+}
+
+const PanelControl* Panel_Check_Controls(int* count) {
+    *count = static_cast<int>(std::size(kExpected));
+    return kExpected;
 }
 
 void Report_Panel_Fault(const std::string& text) {

@@ -1,5 +1,7 @@
 // zkl survey and zkl watch: several modules on one line, through the device core's survey and
 // its queue, the same the bus view uses.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -19,20 +21,22 @@ void on_stop(int) {
     gvStop = 1;
 }
 
-// Address by address; false when the port itself failed.
+// Address by address; false when the port itself failed. The progress line is redrawn in
+// place, so it goes only to a terminal: in a log or a pipe it would be one long line.
 bool survey(const CliOptions& o, std::vector<Bus_Module>* found) {
+    const bool progress = !o.quiet && isatty(STDERR_FILENO);
     for (int a = kBus_First_Address; a <= kBus_Last_Address && !gvStop; ++a) {
-        if (!o.quiet) std::fprintf(stderr, "\rAddress %d of %d", a, kBus_Last_Address);
+        if (progress) std::fprintf(stderr, "\rAddress %d of %d", a, kBus_Last_Address);
         Bus_Module m;
         const int r = Bus_Survey_Address(a, o.survey_timeout, &m);
         if (r < 0) {
-            if (!o.quiet) std::fputc('\n', stderr);
+            if (progress) std::fputc('\n', stderr);
             std::fprintf(stderr, "zkl: the port failed: %s\n", Mobus_Last_Error_Text().c_str());
             return false;
         }
         if (r > 0) found->push_back(m);
     }
-    if (!o.quiet) std::fputc('\n', stderr);
+    if (progress) std::fputc('\n', stderr);
     return true;
 }
 

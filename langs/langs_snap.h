@@ -1,6 +1,6 @@
-// The texts of the snapshot feature (the Snapshot menu's messages and questions, the snapshot
-// window's summary and restore report, the Initialise parameters question) in the three
-// languages. A text may hold "{1}".."{9}": the words it is given, in their order (module
+// The texts of the snapshot feature (the Snapshot menu, its messages and questions, the
+// snapshot window's labels, summary and restore report, the Initialise parameters question) in
+// the three languages. A text may hold "{1}".."{9}": the words it is given, in their order (module
 // names, register mnemonics, numbers and paths, which no language changes).
 #pragma once
 
@@ -68,9 +68,21 @@ enum {
     LANG_SN_INIT_QUESTION,
     LANG_SN_INIT_SAVING,
     LANG_SN_INIT_NO_UNDO,
+    // The snapshot window: its title and buttons, the restore check boxes (CH1..CH4
+    // parameters, alarms, ranges, options, line), the table's columns (group, name, register,
+    // file, module, other file); then the Snapshot menu and its five items.
+    LANG_SN_WINDOW_TITLE,
+    LANG_SN_DIFF_ONLY,
+    LANG_SN_COMPARE,
+    LANG_SN_RESTORE,
+    LANG_SN_CLOSE,
+    LANG_SN_RESTORE_BOX,
+    LANG_SN_CHECK_FIRST,
+    LANG_SN_COLUMN_FIRST = LANG_SN_CHECK_FIRST + 8,
+    LANG_SN_MENU_FIRST = LANG_SN_COLUMN_FIRST + 6,
     // A snapshot's groups, in the order of SnapGroup (model/snapshot.h); in English the names
     // the files use.
-    LANG_SN_GROUP_FIRST,
+    LANG_SN_GROUP_FIRST = LANG_SN_MENU_FIRST + 6,
     LANG_SN_COUNT = LANG_SN_GROUP_FIRST + 9,
 };
 

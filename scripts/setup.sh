@@ -13,6 +13,7 @@ packages=(
   fonts-noto-cjk  # Noto Sans CJK TC and SC: Traditional and Simplified glyph forms of the panels
   dpkg-dev lintian desktop-file-utils appstream  # the .deb: shlibdeps, and its checks
   libmosquitto-dev mosquitto mosquitto-clients  # zkl log publishes over MQTT; its tests run a broker
+  openssl  # the broker test of TLS makes a CA and a server certificate of its own
 )
 
 missing=()

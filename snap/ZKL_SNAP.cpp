@@ -16,44 +16,28 @@
 #include "snap/ZKL_SNAP_internal.h"
 #include "snap/ZKL_SNAP_panel.h"
 
-int gvSnap = 0;                 // the window, 0 until a menu item opens it
-Snapshot gvSnap_File;           // the snapshot the window compares and restores
-std::string gvSnap_Path;        // its file
-Snapshot gvSnap_Other;          // what it is compared with: the module's read or a second file
-std::string gvSnap_Other_Path;  // the second file; "" for the module
-bool gvSnap_Have_File = false;  // a snapshot is open in the window
-int gvSnap_Lang = 0;            // the language the window's labels are in
+int gvSnap = 0;                   // the window, 0 until a menu item opens it
+Snapshot gvSnap_File;             // the snapshot the window compares and restores
+std::string gvSnap_Path;          // its file
+Snapshot gvSnap_Other;            // what it is compared with: the module's read or a second file
+std::string gvSnap_Other_Path;    // the second file; "" for the module
+bool gvSnap_Have_File = false;    // a snapshot is open in the window
+int gvSnap_Lang = 0;              // the language the window's texts are in
+SnapRestoreReport gvSnap_Report;  // the last restore's record, told again in a new language
+bool gvSnap_Have_Report = false;  // the window shows it
 
 namespace {
 
-// The window's labels in English, Traditional and Simplified Chinese: by control number, then
-// the table's columns 2..6 and the other-file title of column 6.
+// The window's labels by control number: their texts are langs/langs_snap.h's.
 struct SnapLabel {
     int control;
-    const char* text[3];
+    int meaning;
 };
 const SnapLabel kLabels[] = {
-    {SNAP_DIFF_ONLY, {"Differences only", "僅顯示差異", "仅显示差异"}},
-    {SNAP_COMPARE, {"Compare again", "重新比較", "重新比较"}},
-    {SNAP_RESTORE, {"Restore ticked groups", "還原勾選的群組", "还原勾选的组"}},
-    {SNAP_CLOSE, {"Close", "關閉", "关闭"}},
-    {SNAP_RESTORE_BOX, {"Restore", "還原", "还原"}},
-    {SNAP_CHK_FIRST + 0, {"CH1 parameters", "CH1 參數", "CH1 参数"}},
-    {SNAP_CHK_FIRST + 1, {"CH2 parameters", "CH2 參數", "CH2 参数"}},
-    {SNAP_CHK_FIRST + 2, {"CH3 parameters", "CH3 參數", "CH3 参数"}},
-    {SNAP_CHK_FIRST + 3, {"CH4 parameters", "CH4 參數", "CH4 参数"}},
-    {SNAP_CHK_FIRST + 4, {"Alarms", "警報", "报警"}},
-    {SNAP_CHK_FIRST + 5, {"Ranges", "範圍", "范围"}},
-    {SNAP_CHK_FIRST + 6, {"Tr offset and options", "Tr 偏移與選項", "Tr 偏移与选项"}},
-    {SNAP_CHK_LINE,
-     {"Line setting and address (last)", "線路設定與位址（最後）", "线路设置与地址（最后）"}},
+    {SNAP_DIFF_ONLY, LANG_SN_DIFF_ONLY},     {SNAP_COMPARE, LANG_SN_COMPARE},
+    {SNAP_RESTORE, LANG_SN_RESTORE},         {SNAP_CLOSE, LANG_SN_CLOSE},
+    {SNAP_RESTORE_BOX, LANG_SN_RESTORE_BOX},
 };
-const char* const kColumnTitles[6][3] = {
-    {"Group", "群組", "组"},  {"Name", "名稱", "名称"},   {"Register", "暫存器", "寄存器"},
-    {"File", "檔案", "文件"}, {"Module", "模組", "模块"}, {"Other file", "另一檔案", "另一文件"},
-};
-const char* const kTitle[3] = {"ZKL Configuration - Snapshot", "ZKL Configuration - 快照",
-                               "ZKL Configuration - 快照"};
 const int kCharsets[3] = {VAL_DEFAULT_CHARSET, VAL_BIG5_CHARSET, VAL_GB2312_CHARSET};
 
 }  // namespace
@@ -63,11 +47,19 @@ void Snap_Window_Language(int code) {
     gvSnap_Lang = code;
     if (gvSnap <= 0) return;
     SetPanelCharacterSet(gvSnap, kCharsets[code]);
-    SetPanelAttribute(gvSnap, ATTR_TITLE, kTitle[code]);
+    SetPanelAttribute(gvSnap, ATTR_TITLE, Lang_snap_text(LANG_SN_WINDOW_TITLE, code));
     for (const SnapLabel& l : kLabels)
-        SetCtrlAttribute(gvSnap, l.control, ATTR_LABEL_TEXT, l.text[code]);
+        SetCtrlAttribute(gvSnap, l.control, ATTR_LABEL_TEXT, Lang_snap_text(l.meaning, code));
+    for (int k = 0; k <= SNAP_CHK_LINE - SNAP_CHK_FIRST; ++k)
+        SetCtrlAttribute(gvSnap, SNAP_CHK_FIRST + k, ATTR_LABEL_TEXT,
+                         Lang_snap_text(LANG_SN_CHECK_FIRST + k, code));
     for (int c = 0; c < 5; ++c)
-        SetTableColumnTitle(gvSnap, SNAP_TABLE, c + 2, kColumnTitles[c][code]);
+        SetTableColumnTitle(gvSnap, SNAP_TABLE, c + 2,
+                            Lang_snap_text(LANG_SN_COLUMN_FIRST + c, code));
+    // The summary, the file line, the group column and the report follow too.
+    if (gvSnap_Have_File) Snap_Fill_Table();
+    if (gvSnap_Have_Report)
+        SetCtrlVal(gvSnap, SNAP_REPORT, Snap_Report_Text(gvSnap_Report, code).c_str());
 }
 
 namespace {
@@ -106,17 +98,17 @@ std::string hex(int code) {
 }
 
 std::string codes(int hw, int fw) {
-    return Lang_snap(LANG_SN_CODES, gvLang, {hex(hw), hex(fw)});
+    return Lang_snap(LANG_SN_CODES, gvSnap_Lang, {hex(hw), hex(fw)});
 }
 
 }  // namespace
 
-std::string Snap_Module_Text(void) {
-    return Lang_snap(LANG_SN_MODULE, gvLang, {std::to_string(gvID), std::to_string(gvCOM)});
+std::string Snap_Module_Text(int lang) {
+    return Lang_snap(LANG_SN_MODULE, lang, {std::to_string(gvID), std::to_string(gvCOM)});
 }
 
 std::string Snap_Group_Text(int group) {
-    return group >= 0 && group < SNAP_GROUPS ? Lang_snap(LANG_SN_GROUP_FIRST + group, gvLang)
+    return group >= 0 && group < SNAP_GROUPS ? Lang_snap(LANG_SN_GROUP_FIRST + group, gvSnap_Lang)
                                              : std::string();
 }
 
@@ -167,20 +159,21 @@ void Snap_Fill_Table(void) {
                                   d.differs ? kDiffColour : kSameColour);
         }
     }
-    std::string summary =
-        Lang_snap(LANG_SN_SUMMARY, gvLang, {std::to_string(count), std::to_string(rows.size())});
+    std::string summary = Lang_snap(LANG_SN_SUMMARY, gvSnap_Lang,
+                                    {std::to_string(count), std::to_string(rows.size())});
     if (gvSnap_File.hw != gvSnap_Other.hw || gvSnap_File.fw != gvSnap_Other.fw)
         summary += Lang_snap(
-            gvSnap_Other_Path.empty() ? LANG_SN_SUMMARY_MODULE : LANG_SN_SUMMARY_OTHER, gvLang,
+            gvSnap_Other_Path.empty() ? LANG_SN_SUMMARY_MODULE : LANG_SN_SUMMARY_OTHER, gvSnap_Lang,
             {codes(gvSnap_File.hw, gvSnap_File.fw), codes(gvSnap_Other.hw, gvSnap_Other.fw)});
     SetCtrlVal(gvSnap, SNAP_SUMMARY, summary.c_str());
     const std::string file =
-        Lang_snap(LANG_SN_FILE_LINE, gvLang,
+        Lang_snap(LANG_SN_FILE_LINE, gvSnap_Lang,
                   {gvSnap_Path, gvSnap_File.saved,
-                   gvSnap_Other_Path.empty() ? Snap_Module_Text() : gvSnap_Other_Path});
+                   gvSnap_Other_Path.empty() ? Snap_Module_Text(gvSnap_Lang) : gvSnap_Other_Path});
     SetCtrlVal(gvSnap, SNAP_FILE, file.c_str());
-    SetTableColumnTitle(gvSnap, SNAP_TABLE, kColumns,
-                        kColumnTitles[gvSnap_Other_Path.empty() ? 4 : 5][gvSnap_Lang]);
+    SetTableColumnTitle(
+        gvSnap, SNAP_TABLE, kColumns,
+        Lang_snap_text(LANG_SN_COLUMN_FIRST + (gvSnap_Other_Path.empty() ? 4 : 5), gvSnap_Lang));
 }
 
 int Snap_Read_Module(void) {
@@ -192,13 +185,14 @@ int Snap_Read_Module(void) {
     if (r == SNAP_CANCELLED)
         Snap_Message(LANG_SN_READ_CANCELLED);
     else
-        Snap_Message(LANG_SN_CANNOT_READ, {Snap_Module_Text(), why});
+        Snap_Message(LANG_SN_CANNOT_READ, {Snap_Module_Text(gvLang), why});
     return -1;
 }
 
 void Snap_Show(void) {
     Snap_Fill_Table();
     SetCtrlVal(gvSnap, SNAP_REPORT, "");
+    gvSnap_Have_Report = false;
     DisplayPanel(gvSnap);
 }
 
@@ -261,13 +255,14 @@ int Snap_Restore_F(int, int, int event, void*, int, int) {
         if (mask & SNAP_BIT(g))
             names += std::string(names.empty() ? "" : ", ") + Snap_Group_Text(g);
     const std::string question =
-        Lang_snap(LANG_SN_RESTORE_QUESTION, gvLang, {names, gvSnap_Path, Snap_Module_Text()});
+        Lang_snap(LANG_SN_RESTORE_QUESTION, gvLang, {names, gvSnap_Path, Snap_Module_Text(gvLang)});
     if (ConfirmPopup(Lang_snap_text(LANG_SN_RESTORE_TITLE, gvLang), question.c_str()) != 1)
         return 0;
     SnapRestoreReport rep;
     Snap_Restore_Run(gvSnap_File, mask, "restore", &rep);
-    const std::string text = Snap_Report_Text(rep, gvLang);
-    SetCtrlVal(gvSnap, SNAP_REPORT, text.c_str());
+    SetCtrlVal(gvSnap, SNAP_REPORT, Snap_Report_Text(rep, gvSnap_Lang).c_str());
+    gvSnap_Report = rep;
+    gvSnap_Have_Report = true;
     // What the module holds now, whatever the outcome.
     gvSnap_Other_Path.clear();
     std::string why;
@@ -288,5 +283,7 @@ void Snap_Reset_State(void) {
     gvSnap_Path.clear();
     gvSnap_Other_Path.clear();
     gvSnap_Have_File = false;
+    gvSnap_Report = SnapRestoreReport();
+    gvSnap_Have_Report = false;
     gvSnap_Lang = 0;
 }

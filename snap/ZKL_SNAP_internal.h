@@ -14,9 +14,9 @@ extern Snapshot gvSnap_Other;
 extern std::string gvSnap_Other_Path;
 extern bool gvSnap_Have_File;
 
-// "the module at address 1 on COM3", in the language in force.
-std::string Snap_Module_Text(void);
-// A snapshot group's name in the language in force ("alarms" in English, as the files say).
+// "the module at address 1 on COM3" in a language.
+std::string Snap_Module_Text(int lang);
+// A snapshot group's name in the window's language ("alarms" in English, as the files say).
 std::string Snap_Group_Text(int group);
 // A pop-up titled "Snapshot" with a text of langs/langs_snap.h, in the language in force.
 void Snap_Message(int meaning, std::initializer_list<std::string> words = {});

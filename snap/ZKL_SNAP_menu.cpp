@@ -15,16 +15,6 @@
 
 namespace {
 
-// The menu and its items in English, Traditional and Simplified Chinese.
-const char* const kMenuTexts[SNAP_MENU_ITEMS][3] = {
-    {"Snapshot", "快照", "快照"},
-    {"Save snapshot...", "儲存快照...", "保存快照..."},
-    {"Compare and restore...", "比較與還原...", "比较与还原..."},
-    {"Compare two snapshots...", "比較兩個快照...", "比较两个快照..."},
-    {"Undo last write", "復原上次寫入", "撤销上次写入"},
-    {"Provision batch...", "批次寫入多個模組...", "批量写入多个模块..."},
-};
-
 std::string default_name(void) {
     return "module-" + std::to_string(gvID) + "-" +
            QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toStdString() + ".zkls";
@@ -64,7 +54,7 @@ void Snap_Language(int code) {
     for (int bar : {gvMenu_PVM, gvMenu_CFG})
         for (int k = 0; k < SNAP_MENU_ITEMS; ++k)
             SetMenuBarAttribute(bar, SNAP_MENU + k, k == 0 ? ATTR_MENU_NAME : ATTR_ITEM_NAME,
-                                kMenuTexts[k][code]);
+                                Lang_snap_text(LANG_SN_MENU_FIRST + k, code));
     Snap_Window_Language(code);
 }
 
@@ -78,7 +68,7 @@ void Snap_Save_F(int, int, void*, int) {
         return Snapshot_save(path, SNAP_ALL, p, &why);
     });
     if (r == SNAP_OK)
-        Snap_Message(LANG_SN_SAVED, {Snap_Module_Text(), path});
+        Snap_Message(LANG_SN_SAVED, {Snap_Module_Text(gvLang), path});
     else if (r == SNAP_CANCELLED)
         Snap_Message(LANG_SN_SAVE_CANCELLED);
     else
@@ -126,7 +116,7 @@ void Snap_Undo_F(int, int, void*, int) {
         return;
     }
     const std::string question =
-        Lang_snap(LANG_SN_UNDO_QUESTION, gvLang, {Snap_Module_Text(), s.saved, last});
+        Lang_snap(LANG_SN_UNDO_QUESTION, gvLang, {Snap_Module_Text(gvLang), s.saved, last});
     if (ConfirmPopup(text(LANG_SN_UNDO_LAST_TITLE), question.c_str()) != 1) return;
     SnapRestoreOptions o;
     SnapRestoreReport rep;
@@ -152,8 +142,8 @@ void Snap_Batch_F(int, int, void*, int) {
     std::string last;
     for (int n = 1;; ++n) {
         const std::string question =
-            last +
-            Lang_snap(LANG_SN_BATCH_NEXT, gvLang, {std::to_string(n), Snap_Module_Text(), path});
+            last + Lang_snap(LANG_SN_BATCH_NEXT, gvLang,
+                             {std::to_string(n), Snap_Module_Text(gvLang), path});
         if (ConfirmPopup(text(LANG_SN_BATCH_TITLE), question.c_str()) != 1) break;
         SnapRestoreOptions o;
         o.mask = SNAP_SETTINGS;

@@ -1,7 +1,8 @@
 // Renders the snapshot window of the real program against the simulated module:
 //   zkl-snap-shots OUTDIR
 // Save through the Snapshot menu, two parameters and an alarm value changed in the module, then
-// "Compare and restore..." (snapshot-compare.png) and the restore (snapshot-restored.png).
+// "Compare and restore..." (snapshot-compare.png) and the restore (snapshot-restored.png); then
+// the same in Traditional Chinese (snapshot-compare-tc.png, snapshot-restored-tc.png).
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "app/main.h"
+#include "langs/langs_API_DB.h"
 #include "model/registers.h"
 #include "model/shared.h"
 #include "platform/rs232.h"
@@ -83,6 +85,14 @@ int main(int argc, char** argv) {
     bool ok = shoot(Snap_Panel(), out + "/snapshot-compare.png");
     CallCtrlCallback(Snap_Panel(), SNAP_RESTORE, EVENT_COMMIT, 0, 0, &r);
     ok = shoot(Snap_Panel(), out + "/snapshot-restored.png") && ok;
+    // The same in Traditional Chinese: the comparison, then the restore with its report.
+    CallMenuCallback(gvMenu_PVM, LANG_ITEM_FIRST + 1);
+    module->setReg(REG_PARAS(1) + 0, 300);
+    module->setReg(REG_ALARM(2) + 1, 0xFFF6);
+    CallCtrlCallback(Snap_Panel(), SNAP_COMPARE, EVENT_COMMIT, 0, 0, &r);
+    ok = shoot(Snap_Panel(), out + "/snapshot-compare-tc.png") && ok;
+    CallCtrlCallback(Snap_Panel(), SNAP_RESTORE, EVENT_COMMIT, 0, 0, &r);
+    ok = shoot(Snap_Panel(), out + "/snapshot-restored-tc.png") && ok;
     close(pty);
     return ok ? 0 : 1;
 }

@@ -287,9 +287,11 @@ TEST_F(SnapshotToolTest, MessagesInEveryLanguage) {
     }
     EXPECT_TRUE(module_->writesTo(REG_INIT).empty());
     EXPECT_EQ(english[1], "1 of 192 registers differ");
+    // The window's texts follow a change of language at once.
     CallMenuCallback(gvMenu_PVM, LANG_ITEM_FIRST + 1);
-    commit(SNAP_COMPARE);
     EXPECT_EQ(text(Snap_Panel(), SNAP_SUMMARY), "192 個暫存器中有 0 個不同");
+    EXPECT_EQ(text(Snap_Panel(), SNAP_REPORT).rfind("已還原：", 0), 0u);
+    EXPECT_EQ(text(Snap_Panel(), SNAP_FILE).rfind("檔案：", 0), 0u);
 }
 
 // The window's report in English is the companion's, line for line, for every kind of outcome;

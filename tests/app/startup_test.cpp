@@ -270,8 +270,7 @@ const PanelFault kPanelFaults[] = {
      "<widget class=\"ZTimer\" name=\"pvTimer\">",
      "<widget class=\"QLabel\" name=\"pvTimer\">",
      {"Cannot load the panel ../ui/ZKL_PVM.uir:",
-      "control 28 (registry id 19) is a label, not a timer",
-      "control 28 (PV polling timer) is a label, not a timer"}},
+      "control 28 (registry id 19) is a label, not a timer"}},
     {"UART.uir",
      "<widget class=\"QLabel\" name=\"reasonText\">\n        <property name=\"ctrl\" "
      "stdset=\"0\">\n         <number>17</number>",
@@ -279,6 +278,12 @@ const PanelFault kPanelFaults[] = {
      "stdset=\"0\">\n         <number>99</number>",
      {"Cannot load the panel ../ui/UART.uir:",
       "control 17 (reason beside the status text) is missing"}},
+    {"ZKL_CFG.uir",
+     "<action name=\"actAbout\">\n      <property name=\"ctrl\" stdset=\"0\">\n        "
+     "<number>15</number>",
+     "<action name=\"actAbout\">\n      <property name=\"ctrl\" stdset=\"0\">\n        "
+     "<number>99</number>",
+     {"Cannot load the panel ../ui/ZKL_CFG.uir:", "menu bar: entry 15 (About) is missing"}},
 };
 
 class PanelFaults : public StartupTest, public ::testing::WithParamInterface<PanelFault> {};

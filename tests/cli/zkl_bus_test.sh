@@ -5,19 +5,8 @@
 # Usage: zkl_bus_test.sh PATH-TO-ZKL-SIM PATH-TO-ZKL
 set -u
 SIM=$1
-WORK=$(mktemp -d)
-mkdir -p "$WORK/bin"
-cp "$2" "$WORK/bin/zkl"
-ZKL=$WORK/bin/zkl
-SIM_PID=
-cleanup() {
-    [ -n "$SIM_PID" ] && kill "$SIM_PID" 2> /dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-zkl() { (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$ZKL" "$@"); }
+. "$(dirname "$0")/../support/sim_shell.sh"
+use_zkl "$2"
 
 LINE=$WORK/line
 coproc SIMPROC { exec "$SIM" --link "$LINE" --no-thermal --quiet --module 3 --module 8:open=2 \
@@ -32,9 +21,12 @@ expected=$'address 3\thardware 0x15\tfirmware 0x0A\tserial 19-01-10 #3
 address 8\thardware 0x15\tfirmware 0x0A\tserial 19-01-10 #8
 address 12\thardware 0x15\tfirmware 0x0B\tserial 19-01-10 #12'
 [ "$out" = "$expected" ] || fail "survey: $out"
-out=$(zkl survey --port "$LINE" --quiet --format csv --timeout 30)
+# Without --quiet, and with stderr in a file rather than on a terminal: no progress line
+# redrawn in place.
+out=$(zkl survey --port "$LINE" --format csv --timeout 30 2>"$WORK/survey.err")
 [ "$(head -1 <<< "$out")" = "address,hardware,firmware,serial" ] || fail "survey csv: $out"
 [ "$(wc -l <<< "$out")" -eq 4 ] || fail "survey csv lines: $out"
+if grep -q $'\r' "$WORK/survey.err"; then fail "survey progress in a file: $(head -c 200 "$WORK/survey.err")"; fi
 
 out=$(zkl watch --port "$LINE" --modules 3,8,12 --cycles 2 --format csv --quiet)
 [ "$(head -1 <<< "$out")" = "time,address,pv1,pv2,pv3,pv4,tr,status" ] || fail "watch header: $out"

@@ -5,20 +5,8 @@
 # Usage: zkl_tcp_test.sh PATH-TO-ZKL-SIM PATH-TO-ZKL
 set -u
 SIM=$1
-WORK=$(mktemp -d)
-mkdir -p "$WORK/bin"
-# A copy of its own, so that the run's folders (history, COM map, records) are in $WORK.
-cp "$2" "$WORK/bin/zkl"
-ZKL=$WORK/bin/zkl
-SIM_PID=
-cleanup() {
-    [ -n "$SIM_PID" ] && kill "$SIM_PID" 2> /dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
-zkl() { (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$ZKL" "$@"); }
+. "$(dirname "$0")/../support/sim_shell.sh"
+use_zkl "$2"
 expect_rc() {
     local want=$1 what=$2
     shift 2

@@ -5,15 +5,7 @@
 set -u
 SIM=$1
 READ=$2
-WORK=$(mktemp -d)
-SIM_PID=
-cleanup() {
-    [ -n "$SIM_PID" ] && kill "$SIM_PID" 2> /dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+. "$(dirname "$0")/../support/sim_shell.sh"
 
 libs=$(ldd "$READ")
 grep -Eq 'libQt6(Widgets|Gui)' <<< "$libs" && fail "links a widget or GUI library: $libs"

@@ -7,15 +7,7 @@
 set -u
 SIM=$1
 command -v mbpoll > /dev/null || { echo "mbpoll not installed; skipped"; exit 77; }
-WORK=$(mktemp -d)
-SIM_PID=
-cleanup() {
-    [ -n "$SIM_PID" ] && kill "$SIM_PID" 2> /dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-FAILS=0
-fail() { echo "FAIL: $*"; FAILS=$((FAILS + 1)); }
+. "$(dirname "$0")/../support/sim_shell.sh"
 
 start_sim() {
     coproc SIMPROC { exec "$SIM" "$@" 2>&1; }
