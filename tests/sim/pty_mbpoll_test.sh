@@ -8,29 +8,6 @@ SIM=$1
 command -v mbpoll > /dev/null || { echo "mbpoll not installed; skipped"; exit 77; }
 . "$(dirname "$0")/../support/sim_shell.sh"
 
-# Starts zkl-sim with the given options and waits for its ready line.
-start_sim() {
-    coproc SIMPROC { exec "$SIM" "$@" 2>&1; }
-    SIM_PID=$SIMPROC_PID
-    local line
-    if ! read -r -t 10 -u "${SIMPROC[0]}" line; then
-        fail "no ready line from zkl-sim $*"
-        return 1
-    fi
-    case $line in
-        "zkl-sim ready on /dev/pts/"*" linked at "*) ;;
-        *) fail "unexpected ready line: $line"; return 1 ;;
-    esac
-}
-
-stop_sim() {
-    kill -TERM "$SIM_PID"
-    wait "$SIM_PID"
-    local rc=$?
-    SIM_PID=
-    [ $rc -eq 0 ] || fail "zkl-sim exit code $rc after SIGTERM"
-}
-
 poll() { mbpoll -m rtu -P none -1 -0 -o 0.3 "$@" 2>&1; }
 
 LINK=$WORK/zkl

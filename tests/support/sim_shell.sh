@@ -18,3 +18,28 @@ use_zkl() {
     ZKL=$WORK/bin/zkl
 }
 zkl() { (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$ZKL" "$@"); }
+
+# Starts $SIM with the given options and waits for its ready line (a pty of its own linked at
+# the --link path); its input and output stay open as ${SIMPROC[1]} / ${SIMPROC[0]}.
+start_sim() {
+    coproc SIMPROC { exec "$SIM" "$@" 2>&1; }
+    SIM_PID=$SIMPROC_PID
+    local line
+    if ! read -r -t 10 -u "${SIMPROC[0]}" line; then
+        fail "no ready line from zkl-sim $*"
+        return 1
+    fi
+    case $line in
+        "zkl-sim ready on /dev/pts/"*" linked at "*) ;;
+        *) fail "unexpected ready line: $line"; return 1 ;;
+    esac
+}
+
+# Ends it with SIGTERM, as a user would, and expects a clean exit.
+stop_sim() {
+    kill -TERM "$SIM_PID"
+    wait "$SIM_PID"
+    local rc=$?
+    SIM_PID=
+    [ $rc -eq 0 ] || fail "zkl-sim exit code $rc after SIGTERM"
+}
