@@ -37,6 +37,7 @@
 #include "platform/clock.h"
 #include "platform/rs232.h"
 #include "sim/zkl_sim.h"
+#include "tests/support/test_broker.h"
 
 namespace fs = std::filesystem;
 
@@ -58,18 +59,6 @@ double cpu_seconds(int who) {
     struct rusage u {};
     getrusage(who, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-int free_port() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
 }
 
 // "2027-01-03T14:17:03.601+01:00" to seconds since the epoch.
@@ -116,33 +105,6 @@ struct Subscriber {
         mosquitto_destroy(m);
     }
 };
-
-pid_t start_broker(const std::string& dir, int port) {
-    const std::string conf = dir + "/broker.conf";
-    std::ofstream(conf) << "listener " << port << " 127.0.0.1\nallow_anonymous true\n"
-                        << "max_queued_messages 0\n";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", 1);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("mosquitto", "mosquitto", "-c", conf.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    for (int i = 0; i < 100; ++i) {
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool up = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        close(s);
-        if (up) return pid;
-        usleep(50000);
-    }
-    kill(pid, SIGTERM);
-    return -1;
-}
 
 std::shared_ptr<zklsim::Bus> make_line(int modules) {
     auto bus = std::make_shared<zklsim::Bus>();
@@ -201,8 +163,8 @@ int main(int argc, char** argv) {
     }
     char tmpl[] = "/tmp/zkl-bench-logger-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
-    const int port = free_port();
-    const pid_t broker = start_broker(dir, port);
+    int port = 0;
+    const pid_t broker = Test_Broker_Start(dir, "max_queued_messages 0\n", &port);
     if (broker < 0) {
         std::printf("zkl-bench-logger: mosquitto did not start (apt install mosquitto)\n");
         return 1;
@@ -311,8 +273,7 @@ int main(int argc, char** argv) {
                     mem_ok ? "PASS" : "FAIL");
         pass = pass && cpu_ok && mem_ok;
     }
-    kill(broker, SIGTERM);
-    waitpid(broker, nullptr, 0);
+    Test_Broker_Stop(broker);
     fs::remove_all(dir);
     std::printf("zkl-bench-logger: %s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;

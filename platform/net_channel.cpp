@@ -42,12 +42,6 @@ std::string verb(unsigned char v, unsigned char option) {
     return {static_cast<char>(kIac), static_cast<char>(v), static_cast<char>(option)};
 }
 
-Clock::time_point deadline_after(double seconds) {
-    if (!(seconds > 0)) return Clock::now();
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(std::min(seconds, 1e6)));
-}
-
 // 1 ready, 0 timed out, -1 failed (errno set). A hang-up or error shows as ready: the next
 // recv() or send() tells which.
 int wait_fd(int fd, short events, Clock::time_point deadline) {
@@ -226,7 +220,7 @@ class NetChannel : public SerialChannel {
                                                          : ::gai_strerror(g));
             return kComErrNoDevice;
         }
-        const auto deadline = deadline_after(kNetConnectTimeout);
+        const auto deadline = DeadlineAfter(kNetConnectTimeout);
         int err = 0;
         for (const addrinfo* ai = found; ai && fd_ < 0; ai = ai->ai_next) {
             fd_ = connect_one(ai, deadline);
@@ -258,17 +252,17 @@ class NetChannel : public SerialChannel {
     int write(const char* data, int count) override {
         error_.clear();
         if (count <= 0) return 0;
-        if (!telnet_) return send_all(data, count, deadline_after(writeTimeout_));
+        if (!telnet_) return send_all(data, count, DeadlineAfter(writeTimeout_));
         const std::string escaped = TelnetCodec::escape(data, count);
         const int r = send_all(escaped.data(), static_cast<int>(escaped.size()),
-                               deadline_after(writeTimeout_));
+                               DeadlineAfter(writeTimeout_));
         return r < 0 ? r : count;
     }
 
     int read(char* data, int count, double timeoutSeconds) override {
         error_.clear();
         if (count <= 0) return 0;
-        const auto deadline = deadline_after(timeoutSeconds);
+        const auto deadline = DeadlineAfter(timeoutSeconds);
         int got = 0;
         bool last = false;  // the attempt after the time-out: bytes may have come with it
         for (;;) {

@@ -31,3 +31,9 @@ int PollUntil(pollfd* p, Clock::time_point deadline) {
         return r;
     }
 }
+
+Clock::time_point DeadlineAfter(double seconds) {
+    if (!(seconds > 0)) return Clock::now();
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(std::min(seconds, 1e6)));
+}

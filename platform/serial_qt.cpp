@@ -45,12 +45,6 @@ std::string permission_hint(const std::string& path) {
            ", then log in again";
 }
 
-Clock::time_point deadline_after(double seconds) {
-    if (!(seconds > 0)) return Clock::now();
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(std::min(seconds, 1e6)));
-}
-
 // Waits until fd is ready for `events` or the deadline: 1 ready, 0 timed out, -1 failed or hung
 // up (errno set; a hang-up counts as EIO).
 int wait_fd(int fd, short events, Clock::time_point deadline) {
@@ -127,7 +121,7 @@ class QtChannel : public SerialChannel {
     int write(const char* data, int count) override {
         error_.clear();
         if (count <= 0) return 0;
-        const auto deadline = deadline_after(writeTimeout_);
+        const auto deadline = DeadlineAfter(writeTimeout_);
         int sent = 0;
         // At least one attempt even with a zero time-out.
         for (;;) {
@@ -152,7 +146,7 @@ class QtChannel : public SerialChannel {
     int read(char* data, int count, double timeoutSeconds) override {
         error_.clear();
         if (count <= 0) return 0;
-        const auto deadline = deadline_after(timeoutSeconds);
+        const auto deadline = DeadlineAfter(timeoutSeconds);
         int got = 0;
         bool last = false;  // the attempt after the time-out: bytes may have come with it
         for (;;) {

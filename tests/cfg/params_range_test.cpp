@@ -86,7 +86,9 @@ TEST_F(ParamsRangeTest, TypedValueOutsideTheRegisterIsRefusedAndOneInsideGoesOut
             EXPECT_EQ(out_of_range(c.offset), 0);
             EXPECT_EQ(module_->reg(c.offset), c.written);
         }
-        if (c.written < 0) EXPECT_EQ(writes(), Writes{});
+        if (c.written < 0) {
+            EXPECT_EQ(writes(), Writes{});
+        }
     }
 }
 

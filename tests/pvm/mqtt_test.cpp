@@ -24,35 +24,13 @@
 #include "pvm/ZKL_PVM.h"
 #include "pvm/ZKL_PVM_panel.h"
 #include "tests/pvm/pvm_fixture.h"
+#include "tests/support/test_broker.h"
 
 namespace {
 
 std::string gPopup;
 void record_popup(const std::string&, const std::string& text) {
     gPopup = text;
-}
-
-bool port_open(int port) {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool up = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return up;
-}
-
-int free_port() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
 }
 
 struct Messages {
@@ -84,29 +62,13 @@ class PvmMqttTest : public PvmTest {
             mosquitto_loop_stop(sub_, false);
             mosquitto_destroy(sub_);
         }
-        if (broker_ > 0) {
-            kill(broker_, SIGTERM);
-            waitpid(broker_, nullptr, 0);
-        }
+        Test_Broker_Stop(broker_);
         UiSetPopupHandler(nullptr);
         PvmTest::TearDown();
     }
     void StartBroker() {
-        port_ = free_port();
-        const std::string conf = wd_.root() + "/broker.conf";
-        std::ofstream(conf) << "listener " << port_ << " 127.0.0.1\nallow_anonymous true\n";
-        broker_ = fork();
-        if (broker_ == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("mosquitto", "mosquitto", "-c", conf.c_str(), static_cast<char*>(nullptr));
-            execl("/usr/sbin/mosquitto", "mosquitto", "-c", conf.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 200 && !port_open(port_); ++i) usleep(20000);
-        ASSERT_TRUE(port_open(port_)) << "mosquitto did not start (scripts/setup.sh installs it)";
+        broker_ = Test_Broker_Start(wd_.root(), "", &port_);
+        ASSERT_GT(broker_, 0) << "mosquitto did not start (scripts/setup.sh installs it)";
         mosquitto_lib_init();
         sub_ = mosquitto_new("zkl-pvm-test-sub", true, &messages_);
         mosquitto_message_callback_set(sub_, Messages::on_message);
